@@ -14,6 +14,7 @@ struct CompareRequest {
     Login sourceLogin;
     Login targetLogin;
     bool deleteTarget = false;  // the copy would empty every target table first
+    bool data = false;          // also compare the values of a copy already made (--data)
 };
 
 // `vdb compare SOURCE TARGET`: predicts what a copy of source into target would do, without
@@ -24,6 +25,9 @@ struct CompareRequest {
 // copied keys would violate; then the tables only in the target, and a closing result line.
 // A missing target file would be created from the source, so nothing is refused. Returns
 // exit_code::Success when nothing would be refused, exit_code::Partial otherwise.
+// With data it then compares the copy value by value (compareContent): one line per source
+// table and a total line; the result is then exit_code::Success when every compared table is
+// "gleich", exit_code::Partial otherwise, and a missing target file cannot be opened.
 // Throws engine::Error when a file cannot be opened, CommandError when both paths name the
 // same file.
 int compareCommand(const CompareRequest& request, std::ostream& out);
