@@ -4,13 +4,20 @@
 #
 #   layer_headers(target prefix)                  every header of the folder is public
 #   layer_headers(target prefix PUBLIC a.h b.h)   only the headers named are public
+#   layer_headers(target prefix ROOMS PUBLIC ...) the headers of the folder's sub-folders too,
+#                                                 each under its sub-folder (`engine/sqlite/
+#                                                 catalog/Schema.h`); PUBLIC names them so
 #
 # With a PUBLIC list the library itself sees every header of its folder, and so does whatever
 # links `<target>_internal`: the tests that check the library's inner parts, and nothing else.
 # A public header may include only public headers.
 function(layer_headers target prefix)
-    cmake_parse_arguments(PARSE_ARGV 2 layer "" "" "PUBLIC")
-    file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    cmake_parse_arguments(PARSE_ARGV 2 layer "ROOMS" "" "PUBLIC")
+    if(layer_ROOMS)
+        file(GLOB_RECURSE headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    else()
+        file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    endif()
     set(root ${PROJECT_BINARY_DIR}/layers/${target})
     if(NOT layer_PUBLIC)
         link_layer_headers(${root}/${prefix} "${headers}")
@@ -35,12 +42,15 @@ function(layer_headers target prefix)
     target_link_libraries(${target}_internal INTERFACE ${target})
 endfunction()
 
-# Fills folder with a symbolic link to each of headers, and nothing else.
+# Fills folder with a symbolic link to each of headers, at its path below the calling folder,
+# and nothing else.
 function(link_layer_headers folder headers)
     file(REMOVE_RECURSE ${folder})
-    file(MAKE_DIRECTORY ${folder})
     foreach(header IN LISTS headers)
-        get_filename_component(name ${header} NAME)
+        file(RELATIVE_PATH name ${CMAKE_CURRENT_SOURCE_DIR} ${header})
+        get_filename_component(parent ${folder}/${name} DIRECTORY)
+        file(MAKE_DIRECTORY ${parent})
         file(CREATE_LINK ${header} ${folder}/${name} SYMBOLIC)
     endforeach()
+    file(MAKE_DIRECTORY ${folder})
 endfunction()

@@ -15,9 +15,9 @@
 #include "engine/Table.h"
 #include "engine/Tables.h"
 #include "engine/sqlite/SqliteEngine.h"
-#include "engine/sqlite/ValueProbe.h"
-#include "verify/ShownValue.h"
+#include "engine/sqlite/values/ValueProbe.h"
 #include "verify/FindTable.h"
+#include "verify/ShownValue.h"
 
 namespace dbcopy {
 

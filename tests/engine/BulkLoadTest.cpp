@@ -25,10 +25,10 @@
 #include "engine/Indexes.h"
 #include "engine/Table.h"
 #include "engine/Tables.h"
-#include "engine/sqlite/Connection.h"
-#include "engine/sqlite/KeepAlive.h"
-#include "engine/sqlite/LogFolder.h"
-#include "engine/sqlite/WriteAhead.h"
+#include "engine/sqlite/bulkload/LogFolder.h"
+#include "engine/sqlite/bulkload/WriteAhead.h"
+#include "engine/sqlite/sql/Connection.h"
+#include "engine/sqlite/sql/KeepAlive.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include "FaultVfs.h"
 #include "TempDir.h"
-#include "engine/sqlite/KeepAlive.h"
-#include "engine/sqlite/ReadAhead.h"
+#include "engine/sqlite/file/ReadAhead.h"
+#include "engine/sqlite/sql/KeepAlive.h"
 
 namespace {
 

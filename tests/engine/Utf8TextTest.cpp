@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/sqlite/Utf8Text.h"
+#include "engine/sqlite/text/Utf8Text.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "engine/Fields.h"
 #include "engine/Table.h"
 #include "engine/Tables.h"
-#include "engine/sqlite/ValueProbe.h"
+#include "engine/sqlite/values/ValueProbe.h"
 
 namespace {
 

@@ -32,7 +32,7 @@ void writeIndex(const IndexSpec& index, std::ostream& out) {
         out << (i > 0 ? ", " : "") << index.fields[i];
     }
     out << (index.unique ? " (eindeutig)" : "");
-    out << (index.suspended ? ", ausgesetzt – Neuaufbau nötig" : "") << "\n";
+    out << (index.pending ? ", ausgesetzt – Neuaufbau nötig" : "") << "\n";
 }
 
 void writeTable(const TableSpec& table, std::int32_t records, std::ostream& out) {
@@ -51,7 +51,7 @@ void writeTable(const TableSpec& table, std::int32_t records, std::ostream& out)
 bool anySuspended(const engine::sqlite::Schema& schema) {
     for (const TableSpec& table : schema.tables) {
         for (const IndexSpec& index : table.indexes) {
-            if (index.suspended) return true;
+            if (index.pending) return true;
         }
     }
     return false;

@@ -44,7 +44,7 @@ int rebuildSuspended(engine::Database& database, std::ostream& out) {
         const auto table = database.Tables()->Item(engine::Variant(definition.name));
         for (std::size_t position = 0; position < definition.indexes.size(); ++position) {
             const IndexSpec& index = definition.indexes[position];
-            if (!index.suspended) continue;
+            if (!index.pending) continue;
             if (rebuild(*table, static_cast<std::int32_t>(position), index, out)) {
                 ++rebuilt;
             } else {

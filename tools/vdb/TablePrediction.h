@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/sqlite/SqliteEngine.h"
-#include "engine/sqlite/ValueProbe.h"
+#include "engine/sqlite/values/ValueProbe.h"
 
 namespace engine {
 class Table;

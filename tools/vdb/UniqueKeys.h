@@ -5,7 +5,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "engine/sqlite/ValueProbe.h"
+#include "engine/sqlite/values/ValueProbe.h"
 
 namespace vdb {
 

@@ -2,15 +2,15 @@
 
 #include "engine/Error.h"
 #include "engine/ErrorCodes.h"
-#include "engine/sqlite/DatabaseFileWriter.h"
-#include "engine/sqlite/DatabaseState.h"
-#include "engine/sqlite/KeepAlive.h"
-#include "engine/sqlite/Messages.h"
-#include "engine/sqlite/SchemaCheck.h"
-#include "engine/sqlite/SqliteDatabase.h"
-#include "engine/sqlite/SqliteServer.h"
-#include "engine/sqlite/Statement.h"
-#include "engine/sqlite/TableState.h"
+#include "engine/sqlite/bulkload/DatabaseState.h"
+#include "engine/sqlite/bulkload/TableState.h"
+#include "engine/sqlite/catalog/SchemaCheck.h"
+#include "engine/sqlite/file/DatabaseFileWriter.h"
+#include "engine/sqlite/objects/SqliteDatabase.h"
+#include "engine/sqlite/objects/SqliteServer.h"
+#include "engine/sqlite/sql/KeepAlive.h"
+#include "engine/sqlite/sql/Statement.h"
+#include "engine/sqlite/text/Messages.h"
 
 namespace engine::sqlite {
 
@@ -23,21 +23,6 @@ DatabaseState& stateOf(Database& database) {
     }
     ours->state().requireOpen();
     return ours->state();
-}
-
-TableSpec specOf(const TableDef& def) {
-    TableSpec table{def.name, def.displayName, {}, {}};
-    for (const FieldDef& field : def.fields) {
-        table.fields.push_back({field.name, field.type, field.size});
-    }
-    for (const IndexDef& index : def.indexes) {
-        IndexSpec described{index.name, index.displayName, {}, index.unique, index.pending};
-        for (int position : index.fields) {
-            described.fields.push_back(def.fields[static_cast<std::size_t>(position)].name);
-        }
-        table.indexes.push_back(std::move(described));
-    }
-    return table;
 }
 
 }  // namespace
@@ -53,8 +38,8 @@ void createDatabase(const std::string& file, const Schema& schema) {
 Schema readSchema(Database& database) {
     DatabaseState& state = stateOf(database);
     Schema schema;
-    for (const UserRecord& user : state.users()) schema.users.push_back({user.name, {}});
-    for (const auto& table : state.tables()) schema.tables.push_back(specOf(table->def()));
+    for (const UserSpec& user : state.users()) schema.users.push_back({user.name, {}, {}});
+    for (const auto& table : state.tables()) schema.tables.push_back(table->def());
     return schema;
 }
 

@@ -7,43 +7,11 @@
 #include <vector>
 
 #include "engine/DbServer.h"
+#include "engine/sqlite/catalog/Schema.h"
 
 // The engine stored in SQLite files: the server the program uses, and the schema-level
 // operations of the vdb admin tool and of tests, which the copy engine never needs.
 namespace engine::sqlite {
-
-enum class FieldType { Text, Int16, Int32, Bool };
-
-struct FieldSpec {
-    std::string name;
-    FieldType type = FieldType::Text;
-    std::int32_t size = 255;  // maximum characters, text fields only
-};
-
-struct IndexSpec {
-    std::string name;
-    std::string displayName;  // empty: the name
-    std::vector<std::string> fields;
-    bool unique = false;
-    bool suspended = false;  // read back only: dropped since a bulk load, until a rebuild succeeds
-};
-
-struct TableSpec {
-    std::string name;
-    std::string displayName;  // empty: the name
-    std::vector<FieldSpec> fields;
-    std::vector<IndexSpec> indexes;
-};
-
-struct UserSpec {
-    std::string name;
-    std::string password;  // only on the way in; never stored or read back
-};
-
-struct Schema {
-    std::vector<UserSpec> users;
-    std::vector<TableSpec> tables;
-};
 
 // Called by the engine at most about every 10 ms during one long call (emptying a table,
 // building an index, committing), on the calling thread, e.g. to let a window repaint; what it
@@ -59,7 +27,7 @@ std::shared_ptr<DbServer> createServer(KeepAliveHook keepAlive = {});
 // fails. Never leaves a half-written file behind.
 void createDatabase(const std::string& file, const Schema& schema);
 
-// The schema of a database (users without passwords), for inspection.
+// The schema of a database (users by name only), for inspection.
 Schema readSchema(Database& database);
 
 // A database opened for inspection or repair, and whether its file had been left mid-write by

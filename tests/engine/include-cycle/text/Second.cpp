@@ -1,0 +1,1 @@
+#include "engine/sqlite/text/First.h"

@@ -1,0 +1,3 @@
+#pragma once
+
+#include "engine/sqlite/sql/Third.h"
