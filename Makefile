@@ -4,7 +4,7 @@ BUILD_TYPE ?= RelWithDebInfo
 WERROR := $(if $(CI),ON,OFF)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build test run install package bench screenshot test-asan test-tsan fuzz format \
+.PHONY: all deps configure build test run install package bench bench-instructions screenshot test-asan test-tsan fuzz format \
 	lint clean windows windows-package windows-test
 
 all: build
@@ -46,6 +46,12 @@ clean:
 
 bench: build
 	@scripts/bench.sh $(BUILD_DIR)
+
+# Instructions per record of `vdb copy` against SQLite's own copy, counted by callgrind (a few
+# minutes); CUSTOMERS sets the demo's size (50000).
+bench-instructions: build
+	@scripts/install-deps.sh bench
+	@CUSTOMERS='$(CUSTOMERS)' scripts/bench-instructions.sh $(BUILD_DIR)
 
 # SCALE=2 renders at 200 % into docs/screenshot-200.png.
 SCALE ?= 1

@@ -158,6 +158,17 @@ std::vector<std::string> plainCreateIndexSql(const engine::sqlite::TableSpec& ta
     return statements;
 }
 
+std::vector<BaselineTable> baselineTables() {
+    std::vector<BaselineTable> tables;
+    for (const auto& table : benchTables()) {
+        std::vector<std::string> columns;
+        for (const auto& field : table.fields) columns.push_back(field.name);
+        tables.push_back(
+            {table.name, columns, plainCreateTableSql(table), plainCreateIndexSql(table)});
+    }
+    return tables;
+}
+
 CustomerGenerator::CustomerGenerator(std::uint32_t seed) : m_random(seed) {}
 
 std::string CustomerGenerator::text() {

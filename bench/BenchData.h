@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SqliteBaseline.h"
 #include "engine/sqlite/SqliteEngine.h"
 
 #include <cstdint>
@@ -43,6 +44,9 @@ std::string plainCreateTableSql(const engine::sqlite::TableSpec& table);
 
 // CREATE [UNIQUE] INDEX for each of table's indexes in a plain SQLite file.
 std::vector<std::string> plainCreateIndexSql(const engine::sqlite::TableSpec& table);
+
+// The same tables as the SQLite baseline copies them from writeSqliteSource's file.
+std::vector<BaselineTable> baselineTables();
 
 // A .vdb source with `records` customers and the two small tables, made through our engine.
 void writeVdbSource(const std::filesystem::path& file, std::int32_t records);

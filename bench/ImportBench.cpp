@@ -311,11 +311,14 @@ int main(int argc, char** argv) {
 
     const fs::path baselineTarget = dir / ("baseline-target-" + size + ".sqlite");
     ::sync();
-    const double byColumn = total / bench::runSqliteBaseline(plainSource, baselineTarget,
-                                                             bench::BaselineCopy::ByColumn);
+    const auto baselineTables = bench::baselineTables();
+    const double byColumn =
+        total / bench::runSqliteBaseline(plainSource, baselineTarget, baselineTables,
+                                         bench::BaselineCopy::ByColumn);
     ::sync();
-    const double wholeRecords = total / bench::runSqliteBaseline(plainSource, baselineTarget,
-                                                                 bench::BaselineCopy::WholeRecords);
+    const double wholeRecords =
+        total / bench::runSqliteBaseline(plainSource, baselineTarget, baselineTables,
+                                         bench::BaselineCopy::WholeRecords);
 
     std::printf("records=%d\n", records);
     std::printf("ours_records_per_second=%.0f\n", fresh.recordsPerSecond);

@@ -1,7 +1,5 @@
 #include "SqliteBaseline.h"
 
-#include "BenchData.h"
-
 #include <sqlite3.h>
 
 #include <chrono>
@@ -26,13 +24,13 @@ constexpr const char* kSettings =
     "PRAGMA page_size=16384; PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
     "PRAGMA wal_autocheckpoint=512; PRAGMA cache_size=-8192;";
 
-std::string copySql(const engine::sqlite::TableSpec& table, BaselineCopy copy) {
+std::string copySql(const BaselineTable& table, BaselineCopy copy) {
     if (copy == BaselineCopy::WholeRecords) {
         return "INSERT INTO main." + table.name + " SELECT * FROM source." + table.name;
     }
     std::string columns;
-    for (std::size_t i = 0; i < table.fields.size(); ++i) {
-        columns += (i ? ", " : "") + table.fields[i].name;
+    for (std::size_t i = 0; i < table.columns.size(); ++i) {
+        columns += (i ? ", " : "") + table.columns[i];
     }
     return "INSERT INTO main." + table.name + "(" + columns + ") SELECT " + columns +
            " FROM source." + table.name;
@@ -47,12 +45,12 @@ void attach(sqlite3* db, const std::filesystem::path& source) {
     if (rc != SQLITE_DONE) throw std::runtime_error("SQLite baseline: cannot attach the source");
 }
 
-void copyAndIndex(sqlite3* db, BaselineCopy copy) {
+void copyAndIndex(sqlite3* db, const std::vector<BaselineTable>& tables, BaselineCopy copy) {
     exec(db, "BEGIN");
-    for (const auto& table : benchTables()) exec(db, copySql(table, copy));
+    for (const auto& table : tables) exec(db, copySql(table, copy));
     exec(db, "COMMIT");
-    for (const auto& table : benchTables()) {
-        for (const std::string& sql : plainCreateIndexSql(table)) exec(db, sql);
+    for (const auto& table : tables) {
+        for (const std::string& sql : table.indexSql) exec(db, sql);
     }
 }
 
@@ -62,8 +60,12 @@ void removeFile(const std::filesystem::path& file) {
 
 }  // namespace
 
+void leaveOutAllocationStatistics() {
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+}
+
 double runSqliteBaseline(const std::filesystem::path& source, const std::filesystem::path& target,
-                         BaselineCopy copy) {
+                         const std::vector<BaselineTable>& tables, BaselineCopy copy) {
     removeFile(target);
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(target.string().c_str(), &db,
@@ -73,11 +75,11 @@ double runSqliteBaseline(const std::filesystem::path& source, const std::filesys
         throw std::runtime_error("SQLite baseline: cannot create " + target.string());
     }
     exec(db, kSettings);
-    for (const auto& table : benchTables()) exec(db, plainCreateTableSql(table));
+    for (const auto& table : tables) exec(db, table.createTableSql);
 
     const auto start = std::chrono::steady_clock::now();
     attach(db, source);
-    copyAndIndex(db, copy);
+    copyAndIndex(db, tables, copy);
     exec(db, "DETACH DATABASE source");
     sqlite3_close(db);  // folds the log back into the file, as our import's close does
     const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start);
