@@ -2,6 +2,7 @@
 
 #include "engine/Error.h"
 #include "engine/ErrorCodes.h"
+#include "engine/ShownValue.h"
 #include "engine/sqlite/Messages.h"
 #include "engine/sqlite/NameFold.h"
 #include "engine/sqlite/Utf8Text.h"
@@ -13,27 +14,8 @@ namespace engine::sqlite {
 
 namespace {
 
-std::string describe(const Variant& value) {
-    switch (value.type()) {
-        case Variant::Type::Text:
-            return messages::quoted(value.text());
-        case Variant::Type::Int16:
-            return std::to_string(value.int16());
-        case Variant::Type::Int32:
-            return std::to_string(value.int32());
-        case Variant::Type::Boolean:
-            return value.boolean() ? "true" : "false";
-        case Variant::Type::Object:
-            return "(Objekt)";
-        case Variant::Type::Array:
-            return "(Datenfeld)";
-        default:
-            return "(leer)";
-    }
-}
-
 [[noreturn]] void refuse(const FieldDef& field, const Variant& value, const std::string& why) {
-    throw Error(codes::ValueRefused, messages::valueRefused(describe(value), field.name, why));
+    throw Error(codes::ValueRefused, messages::valueRefused(shownValue(value), field.name, why));
 }
 
 // Refuses text that is not valid UTF-8 or longer than the field's size in code points.
