@@ -2,6 +2,7 @@
 
 #include "copy/ErrorReport.h"
 #include "copy/ImportForm.h"
+#include "copy/TargetLogin.h"
 #include "engine/Database.h"
 #include "engine/DbServer.h"
 #include "engine/Error.h"
@@ -26,13 +27,13 @@ void writeComparison(engine::Database& source, engine::Database& target, RecordY
 }  // namespace
 
 CheckedCopy checkedCopyOf(const ImportForm& form) {
-    const bool own = form.isDestUserEnabled();
+    const Credentials target = targetCredentials(form);
     return {form.text(FormText::txtDatabase),
             form.text(FormText::txtUsername),
             form.text(FormText::txtPassword),
             form.text(FormText::txtDatabaseDest),
-            form.text(own ? FormText::txtDestUser : FormText::txtUsername),
-            form.text(own ? FormText::txtDestPassword : FormText::txtPassword)};
+            target.user,
+            target.password};
 }
 
 std::vector<TableContent> writeContentComparison(engine::Database& source, engine::Database& target,

@@ -29,8 +29,8 @@ struct CheckedCopy {
     std::string targetPassword;
 };
 
-// The files and logins a run reads from form: the target with its own login when txtDestUser is
-// enabled, otherwise with the source's, as the run opens it.
+// The files and logins a run reads from form, the target with the login the run opens it with
+// (targetCredentials).
 CheckedCopy checkedCopyOf(const ImportForm& form);
 
 // Compares source and target value by value (compareContent) and writes contentHeadLine, each
