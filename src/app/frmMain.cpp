@@ -293,24 +293,12 @@ void frmMain::setDeleteOption(int value) {
     chkDelete->setChecked(value != 0);
 }
 
-QLineEdit* frmMain::settingsBox(SettingsField field) const {
-    switch (field) {
-        case SettingsField::txtDatabase:
-            return txtDatabase;
-        case SettingsField::txtUsername:
-            return txtUsername;
-        case SettingsField::txtDatabaseDest:
-            return txtDatabaseDest;
-    }
-    return nullptr;
+std::string frmMain::settingText(FormText field) const {
+    return text(field);
 }
 
-std::string frmMain::settingText(SettingsField field) const {
-    return settingsBox(field)->text().toStdString();
-}
-
-void frmMain::setSettingText(SettingsField field, const std::string& text) {
-    settingsBox(field)->setText(QString::fromStdString(text));
+void frmMain::setSettingText(FormText field, const std::string& text) {
+    textBox(field)->setText(QString::fromStdString(text));
 }
 
 }  // namespace dbcopy
