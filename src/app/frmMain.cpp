@@ -201,11 +201,9 @@ void frmMain::checkCopyClick() {
 void frmMain::checkCopy() {
     std::vector<std::string> lines;
     const auto server = requireObject(m_services.createServer());
-    const auto results = dbcopy::checkCopy(*server, *m_checkedCopy, m_services.yield,
-                                           [this, &lines](const std::string& line) {
-                                               m_log->AddLog(line);
-                                               lines.push_back(line);
-                                           });
+    const auto results =
+        checkCopyOfRun(*server, *m_checkedCopy, m_services.yield, *m_log,
+                       [&lines](const std::string& line) { lines.push_back(line); });
     if (!m_archive) return;
     RunSummary summary = m_recorder->summary();
     summary.setContent(results);

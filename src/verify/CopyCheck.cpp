@@ -6,6 +6,7 @@
 #include "engine/Database.h"
 #include "engine/DbServer.h"
 #include "engine/Error.h"
+#include "log/ProgressLog.h"
 #include "verify/ContentComparison.h"
 #include "verify/ContentLines.h"
 
@@ -60,6 +61,15 @@ std::vector<TableContent> checkCopy(engine::DbServer& server, const CheckedCopy&
         writeLine(contentAbortedLine());
     }
     return results;
+}
+
+std::vector<TableContent> checkCopyOfRun(engine::DbServer& server, const CheckedCopy& copy,
+                                         RecordYield& yield, ProgressLog& log,
+                                         const ContentLineWriter& keep) {
+    return checkCopy(server, copy, yield, [&](const std::string& line) {
+        log.AddLog(line);
+        keep(line);
+    });
 }
 
 }  // namespace dbcopy

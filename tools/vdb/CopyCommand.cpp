@@ -115,11 +115,10 @@ void verifyCopy(const CopyForm& form, dbcopy::ProgressLog& log, dbcopy::LogFile*
                 dbcopy::RunSummary& summary) {
     NoYield yield;
     const auto server = engine::sqlite::createServer();
-    summary.setContent(dbcopy::checkCopy(*server, dbcopy::checkedCopyOf(form), yield,
-                                         [&](const std::string& line) {
-                                             log.AddLog(line);
-                                             if (logFile) logFile->lineWritten(line, dbcopy::LineKind::Plain);
-                                         }));
+    summary.setContent(dbcopy::checkCopyOfRun(
+        *server, dbcopy::checkedCopyOf(form), yield, log, [logFile](const std::string& line) {
+            if (logFile) logFile->lineWritten(line, dbcopy::LineKind::Plain);
+        }));
 }
 
 }  // namespace
