@@ -21,7 +21,12 @@ function(layer_headers target prefix)
     set(root ${PROJECT_BINARY_DIR}/layers/${target})
     if(NOT layer_PUBLIC)
         link_layer_headers(${root}/${prefix} "${headers}")
-        target_include_directories(${target} PUBLIC ${root})
+        get_target_property(type ${target} TYPE)
+        if(type STREQUAL "INTERFACE_LIBRARY")  # headers only
+            target_include_directories(${target} INTERFACE ${root})
+        else()
+            target_include_directories(${target} PUBLIC ${root})
+        endif()
         return()
     endif()
 

@@ -201,11 +201,9 @@ void frmMain::checkCopyClick() {
 void frmMain::checkCopy() {
     std::vector<std::string> lines;
     const auto server = requireObject(m_services.createServer());
-    const auto results = dbcopy::checkCopy(*server, *m_checkedCopy, m_services.yield,
-                                           [this, &lines](const std::string& line) {
-                                               m_log->AddLog(line);
-                                               lines.push_back(line);
-                                           });
+    const auto results =
+        checkCopyOfRun(*server, *m_checkedCopy, m_services.yield, *m_log,
+                       [&lines](const std::string& line) { lines.push_back(line); });
     if (!m_archive) return;
     RunSummary summary = m_recorder->summary();
     summary.setContent(results);
@@ -293,24 +291,12 @@ void frmMain::setDeleteOption(int value) {
     chkDelete->setChecked(value != 0);
 }
 
-QLineEdit* frmMain::settingsBox(SettingsField field) const {
-    switch (field) {
-        case SettingsField::txtDatabase:
-            return txtDatabase;
-        case SettingsField::txtUsername:
-            return txtUsername;
-        case SettingsField::txtDatabaseDest:
-            return txtDatabaseDest;
-    }
-    return nullptr;
+std::string frmMain::settingText(FormText field) const {
+    return text(field);
 }
 
-std::string frmMain::settingText(SettingsField field) const {
-    return settingsBox(field)->text().toStdString();
-}
-
-void frmMain::setSettingText(SettingsField field, const std::string& text) {
-    settingsBox(field)->setText(QString::fromStdString(text));
+void frmMain::setSettingText(FormText field, const std::string& text) {
+    textBox(field)->setText(QString::fromStdString(text));
 }
 
 }  // namespace dbcopy

@@ -52,8 +52,8 @@ public:
     void setDeleteOption(int value) override;
 
     // The three remembered text boxes.
-    std::string settingText(SettingsField field) const override;
-    void setSettingText(SettingsField field, const std::string& text) override;
+    std::string settingText(FormText field) const override;
+    void setSettingText(FormText field, const std::string& text) override;
 
 protected:
     // The close request: refused without a message while a run is under way; otherwise the window
@@ -94,7 +94,6 @@ private:
     // Own target credentials (enabled, white) or the source's (disabled, active-border colour).
     void setDestCredentials(bool own);
     QLineEdit* textBox(FormText field) const;
-    QLineEdit* settingsBox(SettingsField field) const;
 
     MainWindowServices m_services;
     std::unique_ptr<LogView> m_logView;

@@ -2,17 +2,9 @@
 
 #include <string>
 
-namespace dbcopy {
+#include "form/FormText.h"
 
-// The window's fields that an import run reads, named after their controls.
-enum class FormText {
-    txtDatabase,
-    txtUsername,
-    txtPassword,
-    txtDatabaseDest,
-    txtDestUser,
-    txtDestPassword
-};
+namespace dbcopy {
 
 // The main window as the import run sees it. The run reads each value at the moment a step
 // needs it, never caching it.

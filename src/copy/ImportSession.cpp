@@ -10,6 +10,7 @@
 #include "copy/RequireObject.h"
 #include "copy/RunLog.h"
 #include "copy/TableCopy.h"
+#include "copy/TargetLogin.h"
 #include "engine/Database.h"
 #include "engine/DbServer.h"
 #include "engine/Error.h"
@@ -120,12 +121,9 @@ void ImportSession::openTarget() {
 
 std::shared_ptr<engine::Database> ImportSession::openTargetDatabase() {
     const std::string path = m_form.text(FormText::txtDatabaseDest);
-    const bool ownCredentials = m_form.isDestUserEnabled();
-    const std::string user =
-        m_form.text(ownCredentials ? FormText::txtDestUser : FormText::txtUsername);
-    const std::string password =
-        m_form.text(ownCredentials ? FormText::txtDestPassword : FormText::txtPassword);
-    return requireObject(m_server().OpenDatabase(path, user, password, engine::open_flags::Target));
+    const Credentials login = targetCredentials(m_form);
+    return requireObject(
+        m_server().OpenDatabase(path, login.user, login.password, engine::open_flags::Target));
 }
 
 void ImportSession::emptyTarget() {

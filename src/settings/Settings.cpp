@@ -11,15 +11,15 @@ namespace {
 
 struct RememberedValue {
     const char* key;
-    SettingsField field;
+    FormText field;
     bool isPath;  // default: the database folder; otherwise the administrator's user name
 };
 
 // In the order in which both operations process them.
 constexpr std::array<RememberedValue, 3> kRemembered{{
-    {"SourceDatabase", SettingsField::txtDatabase, true},
-    {"UserName", SettingsField::txtUsername, false},
-    {"DestDatabase", SettingsField::txtDatabaseDest, true},
+    {"SourceDatabase", FormText::txtDatabase, true},
+    {"UserName", FormText::txtUsername, false},
+    {"DestDatabase", FormText::txtDatabaseDest, true},
 }};
 
 std::string defaultFor(const RememberedValue& value) {

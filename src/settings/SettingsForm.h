@@ -2,18 +2,18 @@
 
 #include <string>
 
+#include "form/FormText.h"
+
 namespace dbcopy {
 
-// The window's text boxes whose contents are remembered between program starts.
-enum class SettingsField { txtDatabase, txtUsername, txtDatabaseDest };
-
-// The three remembered text boxes as the settings operations see them (texts in UTF-8).
+// The remembered text boxes as the settings operations see them (texts in UTF-8): they ask only
+// for txtDatabase, txtUsername and txtDatabaseDest.
 class SettingsForm {
 public:
     virtual ~SettingsForm() = default;
 
-    virtual std::string settingText(SettingsField field) const = 0;
-    virtual void setSettingText(SettingsField field, const std::string& text) = 0;
+    virtual std::string settingText(FormText field) const = 0;
+    virtual void setSettingText(FormText field, const std::string& text) = 0;
 };
 
 }  // namespace dbcopy

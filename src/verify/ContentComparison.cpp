@@ -12,19 +12,23 @@
 #include "engine/ErrorCodes.h"
 #include "engine/Field.h"
 #include "engine/Fields.h"
+#include "engine/ShownValue.h"
 #include "engine/Table.h"
 #include "engine/Tables.h"
 #include "engine/sqlite/SqliteEngine.h"
 #include "engine/sqlite/values/ValueProbe.h"
 #include "verify/FindTable.h"
-#include "verify/ShownValue.h"
 
 namespace dbcopy {
 
 namespace {
 
+using engine::shownValue;
 using engine::sqlite::Refusal;
 using engine::sqlite::ValueProbe;
+
+// The longest value, in characters, that a comparison's message shows; longer ones are cut.
+constexpr std::size_t kShownValueLength = 60;
 
 // The field of that name as the copy finds it; null when the fields lack it.
 std::shared_ptr<engine::Field> findField(engine::Fields& fields, const std::string& name) {
@@ -133,10 +137,10 @@ private:
     }
 
     void noteFirst(ComparedField& field) {
-        m_result.first = ContentDifference{m_result.compared,
-                                           m_idField ? shownValue(m_idField->Value(), false) : "",
-                                           field.source->Name(), shownValue(field.source->Value()),
-                                           shownValue(field.target->Value())};
+        std::string id = m_idField ? shownValue(m_idField->Value(), kShownValueLength, false) : "";
+        m_result.first = ContentDifference{m_result.compared, std::move(id), field.source->Name(),
+                                           shownValue(field.source->Value(), kShownValueLength),
+                                           shownValue(field.target->Value(), kShownValueLength)};
     }
 
     std::shared_ptr<engine::Table> m_source;

@@ -2,9 +2,11 @@
 
 #include "copy/ErrorReport.h"
 #include "copy/ImportForm.h"
+#include "copy/TargetLogin.h"
 #include "engine/Database.h"
 #include "engine/DbServer.h"
 #include "engine/Error.h"
+#include "log/ProgressLog.h"
 #include "verify/ContentComparison.h"
 #include "verify/ContentLines.h"
 
@@ -26,13 +28,13 @@ void writeComparison(engine::Database& source, engine::Database& target, RecordY
 }  // namespace
 
 CheckedCopy checkedCopyOf(const ImportForm& form) {
-    const bool own = form.isDestUserEnabled();
+    const Credentials target = targetCredentials(form);
     return {form.text(FormText::txtDatabase),
             form.text(FormText::txtUsername),
             form.text(FormText::txtPassword),
             form.text(FormText::txtDatabaseDest),
-            form.text(own ? FormText::txtDestUser : FormText::txtUsername),
-            form.text(own ? FormText::txtDestPassword : FormText::txtPassword)};
+            target.user,
+            target.password};
 }
 
 std::vector<TableContent> writeContentComparison(engine::Database& source, engine::Database& target,
@@ -59,6 +61,15 @@ std::vector<TableContent> checkCopy(engine::DbServer& server, const CheckedCopy&
         writeLine(contentAbortedLine());
     }
     return results;
+}
+
+std::vector<TableContent> checkCopyOfRun(engine::DbServer& server, const CheckedCopy& copy,
+                                         RecordYield& yield, ProgressLog& log,
+                                         const ContentLineWriter& keep) {
+    return checkCopy(server, copy, yield, [&](const std::string& line) {
+        log.AddLog(line);
+        keep(line);
+    });
 }
 
 }  // namespace dbcopy

@@ -14,6 +14,7 @@ class DbServer;
 namespace dbcopy {
 
 class ImportForm;
+class ProgressLog;
 class RecordYield;
 
 // Receives each line of a comparison as it is written.
@@ -29,8 +30,8 @@ struct CheckedCopy {
     std::string targetPassword;
 };
 
-// The files and logins a run reads from form: the target with its own login when txtDestUser is
-// enabled, otherwise with the source's, as the run opens it.
+// The files and logins a run reads from form, the target with the login the run opens it with
+// (targetCredentials).
 CheckedCopy checkedCopyOf(const ImportForm& form);
 
 // Compares source and target value by value (compareContent) and writes contentHeadLine, each
@@ -47,5 +48,11 @@ std::vector<TableContent> writeContentComparison(engine::Database& source, engin
 // what writeLine throws, and what is no engine error.
 std::vector<TableContent> checkCopy(engine::DbServer& server, const CheckedCopy& copy,
                                     RecordYield& yield, const ContentLineWriter& writeLine);
+
+// The check of the copy a run made (checkCopy), its lines routed as the run's own: each is
+// shown in log, then handed to keep for the run's files. Throws what log and keep throw.
+std::vector<TableContent> checkCopyOfRun(engine::DbServer& server, const CheckedCopy& copy,
+                                         RecordYield& yield, ProgressLog& log,
+                                         const ContentLineWriter& keep);
 
 }  // namespace dbcopy

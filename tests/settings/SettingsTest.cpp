@@ -11,21 +11,18 @@
 
 namespace {
 
-using dbcopy::SettingsField;
+using dbcopy::FormText;
 using testsupport::MemorySettingsStore;
 using Address = MemorySettingsStore::Address;
 
 // The three remembered text boxes of the window, in memory.
 class FakeForm : public dbcopy::SettingsForm {
 public:
-    std::string settingText(SettingsField field) const override { return texts.at(field); }
-    void setSettingText(SettingsField field, const std::string& text) override {
-        texts[field] = text;
-    }
+    std::string settingText(FormText field) const override { return texts.at(field); }
+    void setSettingText(FormText field, const std::string& text) override { texts[field] = text; }
 
-    std::map<SettingsField, std::string> texts{{SettingsField::txtDatabase, ""},
-                                               {SettingsField::txtUsername, ""},
-                                               {SettingsField::txtDatabaseDest, ""}};
+    std::map<FormText, std::string> texts{
+        {FormText::txtDatabase, ""}, {FormText::txtUsername, ""}, {FormText::txtDatabaseDest, ""}};
 };
 
 // A store whose reads fail from the nth on.
@@ -55,9 +52,9 @@ TEST(Settings, DefaultsWhenNoKeyExists) {
 #else
     const std::string folder = "/var/lib/VelDB/Veltrona CRM 2010";
 #endif
-    EXPECT_EQ(form.texts[SettingsField::txtDatabase], folder);
-    EXPECT_EQ(form.texts[SettingsField::txtUsername], "ADMIN");
-    EXPECT_EQ(form.texts[SettingsField::txtDatabaseDest], folder);
+    EXPECT_EQ(form.texts[FormText::txtDatabase], folder);
+    EXPECT_EQ(form.texts[FormText::txtUsername], "ADMIN");
+    EXPECT_EQ(form.texts[FormText::txtDatabaseDest], folder);
     EXPECT_EQ(dbcopy::defaultDatabaseFolder(), folder);
 }
 
@@ -71,9 +68,9 @@ TEST(Settings, LoadReadsTheThreeKeysInOrder) {
 TEST(Settings, SaveWritesOnlyTheThreeBoxesInOrderUnderTheProgramTitle) {
     MemorySettingsStore store;
     FakeForm form;
-    form.texts = {{SettingsField::txtDatabase, "/data/quelle.vdb"},
-                  {SettingsField::txtUsername, "Verwalter"},
-                  {SettingsField::txtDatabaseDest, "/data/ziel.vdb"}};
+    form.texts = {{FormText::txtDatabase, "/data/quelle.vdb"},
+                  {FormText::txtUsername, "Verwalter"},
+                  {FormText::txtDatabaseDest, "/data/ziel.vdb"}};
     dbcopy::SaveSettings(store, form);
 
     EXPECT_EQ(store.writes, (std::vector<Address>{kSource, kUser, kDest}));
@@ -102,9 +99,9 @@ TEST_P(SettingsRoundTrip, ValuesComeBackUnchanged) {
     const RoundTripCase& values = GetParam();
     MemorySettingsStore store;
     FakeForm saved;
-    saved.texts = {{SettingsField::txtDatabase, values.database},
-                   {SettingsField::txtUsername, values.user},
-                   {SettingsField::txtDatabaseDest, values.dest}};
+    saved.texts = {{FormText::txtDatabase, values.database},
+                   {FormText::txtUsername, values.user},
+                   {FormText::txtDatabaseDest, values.dest}};
     dbcopy::SaveSettings(store, saved);
 
     FakeForm loaded;
@@ -126,7 +123,7 @@ TEST(Settings, FailingWriteIsPassedOnAndSkipsTheKeysAfterIt) {
     MemorySettingsStore store;
     store.failAtWrite = 2;
     FakeForm form;
-    form.texts[SettingsField::txtDatabase] = "/a.vdb";
+    form.texts[FormText::txtDatabase] = "/a.vdb";
 
     EXPECT_THROW(dbcopy::SaveSettings(store, form), std::runtime_error);
     EXPECT_EQ(store.writes, std::vector<Address>{kSource});
@@ -135,11 +132,11 @@ TEST(Settings, FailingWriteIsPassedOnAndSkipsTheKeysAfterIt) {
 TEST(Settings, FailingReadIsPassedOnAfterTheBoxesFilledBeforeIt) {
     UnreadableStore store;
     FakeForm form;
-    form.texts[SettingsField::txtUsername] = "vorher";
+    form.texts[FormText::txtUsername] = "vorher";
 
     EXPECT_THROW(dbcopy::LoadSettings(store, form), std::runtime_error);
-    EXPECT_EQ(form.texts[SettingsField::txtDatabase], dbcopy::defaultDatabaseFolder());
-    EXPECT_EQ(form.texts[SettingsField::txtUsername], "vorher");
+    EXPECT_EQ(form.texts[FormText::txtDatabase], dbcopy::defaultDatabaseFolder());
+    EXPECT_EQ(form.texts[FormText::txtUsername], "vorher");
 }
 
 }  // namespace

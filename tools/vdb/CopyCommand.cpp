@@ -9,6 +9,7 @@
 #include <CLI/CLI.hpp>
 
 #include "copy/ImportRun.h"
+#include "copy/TargetLogin.h"
 #include "engine/DbServer.h"
 #include "engine/Error.h"
 #include "engine/Utf8Path.h"
@@ -104,9 +105,8 @@ int exitCodeFor(dbcopy::RunStatus status) {
 
 // The dry run: what the copy would refuse, with the copy's own logins; nothing is written.
 int predictCopy(const CopyForm& form, Console& console) {
-    const Login source{form.user, form.password};
-    const Login target = form.ownTargetLogin ? Login{form.targetUser, form.targetPassword} : source;
-    return compareCommand({form.source, form.target, source, target, form.deleteValue != 0},
+    return compareCommand({form.source, form.target, Login{form.user, form.password},
+                           dbcopy::targetCredentials(form), form.deleteValue != 0},
                           console.out);
 }
 
@@ -115,11 +115,10 @@ void verifyCopy(const CopyForm& form, dbcopy::ProgressLog& log, dbcopy::LogFile*
                 dbcopy::RunSummary& summary) {
     NoYield yield;
     const auto server = engine::sqlite::createServer();
-    summary.setContent(dbcopy::checkCopy(*server, dbcopy::checkedCopyOf(form), yield,
-                                         [&](const std::string& line) {
-                                             log.AddLog(line);
-                                             if (logFile) logFile->lineWritten(line, dbcopy::LineKind::Plain);
-                                         }));
+    summary.setContent(dbcopy::checkCopyOfRun(
+        *server, dbcopy::checkedCopyOf(form), yield, log, [logFile](const std::string& line) {
+            if (logFile) logFile->lineWritten(line, dbcopy::LineKind::Plain);
+        }));
 }
 
 }  // namespace

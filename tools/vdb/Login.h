@@ -5,16 +5,14 @@
 #include <optional>
 #include <string>
 
+#include "copy/TargetLogin.h"
 #include "engine/Database.h"
 #include "vdb/Console.h"
 
 namespace vdb {
 
 // The user name and password a command opens its database with.
-struct Login {
-    std::string user;
-    std::string password;
-};
+using Login = dbcopy::Credentials;
 
 // The environment variable that may hold the password, so that it never has to appear on a
 // command line that other users of the machine can read.

@@ -11,6 +11,7 @@
 #include "engine/Error.h"
 #include "engine/Field.h"
 #include "engine/Fields.h"
+#include "engine/ShownValue.h"
 #include "engine/Table.h"
 #include "vdb/UniqueKeys.h"
 
@@ -29,22 +30,6 @@ constexpr std::size_t kReasonCount = std::size(kReasons);
 std::size_t slotOf(Refusal reason) {
     return static_cast<std::size_t>(std::find(std::begin(kReasons), std::end(kReasons), reason) -
                                     std::begin(kReasons));
-}
-
-// A value as a report shows it; empty for no value.
-std::string shown(const engine::Variant& value) {
-    switch (value.type()) {
-        case engine::Variant::Type::Text:
-            return engine::quoted(value.text());
-        case engine::Variant::Type::Int16:
-            return std::to_string(value.int16());
-        case engine::Variant::Type::Int32:
-            return std::to_string(value.int32());
-        case engine::Variant::Type::Boolean:
-            return value.boolean() ? "true" : "false";
-        default:
-            return {};
-    }
 }
 
 struct Tally {
@@ -184,9 +169,16 @@ private:
         }
     }
 
+    // The current source record's ID as a report shows it; empty without an ID field or value.
+    std::string currentId() const {
+        if (!m_idField) return {};
+        const engine::Variant id = m_idField->Value();
+        return id.isEmpty() ? std::string() : engine::shownValue(id);
+    }
+
     void count(Tally& tally, std::int64_t position) {
         if (tally.count++ == 0) {
-            tally.first = {position, m_idField ? shown(m_idField->Value()) : std::string()};
+            tally.first = {position, currentId()};
         }
     }
 

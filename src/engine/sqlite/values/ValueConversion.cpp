@@ -5,6 +5,7 @@
 
 #include "engine/Error.h"
 #include "engine/ErrorCodes.h"
+#include "engine/ShownValue.h"
 #include "engine/sqlite/text/Messages.h"
 #include "engine/sqlite/text/NameFold.h"
 #include "engine/sqlite/text/Utf8Text.h"
@@ -12,25 +13,6 @@
 namespace engine::sqlite {
 
 namespace {
-
-std::string describe(const Variant& value) {
-    switch (value.type()) {
-        case Variant::Type::Text:
-            return messages::quoted(value.text());
-        case Variant::Type::Int16:
-            return std::to_string(value.int16());
-        case Variant::Type::Int32:
-            return std::to_string(value.int32());
-        case Variant::Type::Boolean:
-            return value.boolean() ? "true" : "false";
-        case Variant::Type::Object:
-            return "(Objekt)";
-        case Variant::Type::Array:
-            return "(Datenfeld)";
-        default:
-            return "(leer)";
-    }
-}
 
 // The end of the refusal's message: why field does not take the value.
 std::string reason(const FieldSpec& field, Refusal refusal) {
@@ -59,7 +41,7 @@ std::string reason(const FieldSpec& field, Refusal refusal) {
 
 [[noreturn]] void refuse(const FieldSpec& field, const Variant& value, Refusal refusal) {
     throw Error(codes::ValueRefused,
-                messages::valueRefused(describe(value), field.name, reason(field, refusal)));
+                messages::valueRefused(shownValue(value), field.name, reason(field, refusal)));
 }
 
 void throwIfRefused(const FieldSpec& field, const Variant& value, Refusal refusal) {
