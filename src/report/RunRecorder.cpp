@@ -1,5 +1,6 @@
 #include "report/RunRecorder.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "copy/RunErrorCodes.h"
@@ -76,6 +77,10 @@ void RunRecorder::tableChecked(const TableCheck& check) {
     TableSummary* table = currentTable();
     if (!table) return;
     table->targetAfter = check.actual;
+    // A failed copy counts nothing itself: its records are the ones the target gained.
+    if (!check.compared && check.actual >= 0 && table->targetBefore >= 0) {
+        table->copied = std::max(0, check.actual - table->targetBefore);
+    }
     const bool agrees = check.actual >= 0 && check.actual == check.expected;
     table->verified = check.compared && agrees;
     table->checkFailed = check.compared && !agrees;

@@ -19,7 +19,7 @@ struct TableSummary {
     std::string displayName;
     TableStatus status = TableStatus::NotReached;
     std::int32_t sourceRecords = 0;
-    std::int32_t copied = 0;
+    std::int32_t copied = 0;  // a failed copy's: the records the target gained meanwhile
     std::int32_t targetBefore = 0;
     std::int32_t targetAfter = 0;
     bool verified = false;     // the target's count after the copy is the one expected

@@ -10,6 +10,7 @@ TEST(VdbCopy, ProgramRunsThroughAPosixShell_NeedsPosixShell) {
 
 #include <algorithm>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,14 @@ std::vector<std::string> outputLines(const std::string& text) {
         lines.push_back(text.substr(begin, end - begin));
     }
     return lines;
+}
+
+// The words of a line of the summary, its cells.
+std::vector<std::string> words(const std::string& line) {
+    std::istringstream cells(line);
+    std::vector<std::string> result;
+    for (std::string cell; cells >> cell;) result.push_back(cell);
+    return result;
 }
 
 // The lines from "Indizes werden aufgebaut" to the end of the log, before the summary.
@@ -174,6 +183,8 @@ TEST_F(VdbCopy, ValueTheTargetRefusesExitsWithThreeAndCopiesTheRest) {
     EXPECT_EQ(lines[2], "");
     EXPECT_EQ(lines.back(), "Ergebnis: teilweise");
     EXPECT_EQ(storedRecords(m_target).at("Termine").size(), 2u);
+    const std::size_t kundenStored = storedRecords(m_target).at("Kunden").size();
+    EXPECT_EQ(kundenStored, 3u) << "the records before the refused one are kept";
 
     const json report = json::parse(testsupport::fileBytes(m_dir.file("bericht.json")));
     EXPECT_EQ(report["status"], "partial");
@@ -181,6 +192,21 @@ TEST_F(VdbCopy, ValueTheTargetRefusesExitsWithThreeAndCopiesTheRest) {
     EXPECT_FALSE(report["tables"][0]["error"].is_null());
     EXPECT_EQ(report["tables"][1]["status"], "copied");
     EXPECT_EQ(report["tables"][1]["verified"], true);
+
+    // The failed table's "Kopiert" is what this run brought into the target, in both places.
+    const json& kunden = report["tables"][0];
+    EXPECT_EQ(kunden["copied"], kundenStored) << kunden;
+    EXPECT_EQ(kunden["copied"],
+              kunden["targetAfter"].get<int>() - kunden["targetBefore"].get<int>())
+        << kunden;
+    const auto row = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.rfind("Kunden ", 0) == 0;
+    });
+    ASSERT_NE(row, lines.end()) << copy.out;
+    const std::vector<std::string> cells = words(*row);  // Tabelle Quelle Kopiert vorher nachher
+    ASSERT_GE(cells.size(), 5u) << *row;
+    EXPECT_EQ(cells[2], std::to_string(kundenStored)) << *row;
+    EXPECT_EQ(cells[4], std::to_string(kundenStored)) << *row;
 }
 
 TEST_F(VdbCopy, LogFileThatCannotBeWrittenIsSaidOnceAndChangesNothing) {

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -15,6 +16,7 @@ struct FaultState {
     sqlite3_vfs* real = nullptr;
     sqlite3_vfs vfs{};
     int writesUntilFailure = 0;  // 0: disarmed
+    std::int64_t room = -1;      // how much more the files may grow; -1: no limit
     int error = SQLITE_FULL;
     int failed = 0;
     int writes = 0;
@@ -36,10 +38,18 @@ sqlite3_file* real(sqlite3_file* file) {
     return reinterpret_cast<FaultFile*>(file)->real;
 }
 
-// The error the next write fails with, or SQLITE_OK.
-int writeError() {
+// The error the next write, growing its file by growth bytes, fails with, or SQLITE_OK.
+int writeError(std::int64_t growth) {
     const std::lock_guard lock(stateMutex);
     ++state.writes;
+    if (state.room >= 0 && growth > 0) {
+        if (growth > state.room) {
+            state.room = 0;
+            ++state.failed;
+            return SQLITE_FULL;
+        }
+        state.room -= growth;
+    }
     if (state.writesUntilFailure == 0) return SQLITE_OK;
     if (state.writesUntilFailure > 1) {
         --state.writesUntilFailure;
@@ -61,7 +71,11 @@ int faultRead(sqlite3_file* f, void* buffer, int amount, sqlite3_int64 offset) {
     return real(f)->pMethods->xRead(real(f), buffer, amount, offset);
 }
 int faultWrite(sqlite3_file* f, const void* buffer, int amount, sqlite3_int64 offset) {
-    if (const int error = writeError()) return error;
+    sqlite3_int64 size = 0;
+    if (real(f)->pMethods->xFileSize(real(f), &size) != SQLITE_OK) size = offset + amount;
+    if (const int error = writeError(std::max<std::int64_t>(0, offset + amount - size))) {
+        return error;
+    }
     return real(f)->pMethods->xWrite(real(f), buffer, amount, offset);
 }
 int faultTruncate(sqlite3_file* f, sqlite3_int64 size) {
@@ -195,9 +209,15 @@ void FaultVfs::failWritesFrom(int nth, int sqliteError) {
     state.error = sqliteError;
 }
 
+void FaultVfs::fillDiskAfter(std::int64_t room) {
+    const std::lock_guard lock(stateMutex);
+    state.room = room;
+}
+
 void FaultVfs::disarm() {
     const std::lock_guard lock(stateMutex);
     state.writesUntilFailure = 0;
+    state.room = -1;
 }
 
 int FaultVfs::failedWrites() const {

@@ -18,6 +18,11 @@ public:
     // The nth write from now (1 = the next one) and all after it fail with sqliteError
     // (SQLITE_FULL by default: "database or disk is full").
     void failWritesFrom(int nth, int sqliteError = 13);
+    // From now on the files may grow by room bytes in all, as on a disk about to be full: a
+    // write that would grow them further fails with SQLITE_FULL, one within a file's present
+    // size still succeeds.
+    void fillDiskAfter(std::int64_t room);
+    // Ends both kinds of failure.
     void disarm();
     int failedWrites() const;
     // Every write asked of the layer since it was made, failed or not.

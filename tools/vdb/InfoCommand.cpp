@@ -48,6 +48,13 @@ void writeTable(const TableSpec& table, std::int32_t records, std::ostream& out)
     for (const IndexSpec& index : table.indexes) writeIndex(index, out);
 }
 
+void writeLeftMidWrite(bool readable, std::ostream& out) {
+    out << "Zustand: beim letzten Schreiben nicht sauber geschlossen; "
+        << (readable ? "gezeigt wird der Stand ohne die nicht abgeschlossenen Änderungen."
+                     : "ohne die nicht abgeschlossenen Änderungen ist der Inhalt nicht lesbar.")
+        << " „vdb repair DATEI“ stellt die Datei wieder her.\n";
+}
+
 bool anySuspended(const engine::sqlite::Schema& schema) {
     for (const TableSpec& table : schema.tables) {
         for (const IndexSpec& index : table.indexes) {
@@ -62,14 +69,14 @@ bool anySuspended(const engine::sqlite::Schema& schema) {
 int infoCommand(const std::string& file, const Login& login, std::ostream& out) {
     const engine::sqlite::OpenedFile inspected =
         engine::sqlite::openForInspection(file, login.user, login.password);
+    out << "Datenbank " << engine::quoted(file) << "\n";
+    if (!inspected.database) {
+        writeLeftMidWrite(false, out);
+        return exit_code::Partial;
+    }
     engine::Database& database = *inspected.database;
     const engine::sqlite::Schema schema = engine::sqlite::readSchema(database);
-    out << "Datenbank " << engine::quoted(file) << "\n";
-    if (inspected.leftMidWrite) {
-        out << "Zustand: beim letzten Schreiben nicht sauber geschlossen; gezeigt wird der Stand "
-               "ohne die nicht abgeschlossenen Änderungen. „vdb repair DATEI“ stellt die Datei "
-               "wieder her.\n";
-    }
+    if (inspected.leftMidWrite) writeLeftMidWrite(true, out);
     out << "Benutzer:";
     for (std::size_t i = 0; i < schema.users.size(); ++i) {
         out << (i > 0 ? ", " : " ") << schema.users[i].name;

@@ -1,7 +1,12 @@
 #include "engine/sqlite/SqliteEngine.h"
 
+#include <cstdint>
+#include <filesystem>
+#include <system_error>
+
 #include "engine/Error.h"
 #include "engine/ErrorCodes.h"
+#include "engine/Utf8Path.h"
 #include "engine/sqlite/bulkload/DatabaseState.h"
 #include "engine/sqlite/bulkload/TableState.h"
 #include "engine/sqlite/catalog/SchemaCheck.h"
@@ -23,6 +28,18 @@ DatabaseState& stateOf(Database& database) {
     }
     ours->state().requireOpen();
     return ours->state();
+}
+
+// Whether a write-ahead log with at least one page (more than its 32-byte header) or a
+// non-empty rollback journal lies beside the file: the unfinished writes it was left with.
+bool hasUnfinishedWrites(const std::string& path) {
+    const auto sizeOf = [&path](const char* suffix) {
+        std::error_code error;
+        const std::uintmax_t size = std::filesystem::file_size(pathFromUtf8(path + suffix), error);
+        return error ? std::uintmax_t{0} : size;
+    };
+    constexpr std::uintmax_t kLogHeader = 32;
+    return sizeOf("-wal") > kLogHeader || sizeOf("-journal") > 0;
 }
 
 }  // namespace
@@ -51,7 +68,15 @@ OpenedFile openForInspection(const std::string& path, const std::string& user,
     } catch (const Error& error) {
         if (error.code() != codes::NeedsRecovery) throw;
     }
-    return {server.OpenAsStored(path, user, password), true};
+    try {
+        return {server.OpenAsStored(path, user, password), true};
+    } catch (const Error& error) {
+        // Left mid-write, our file may be unreadable without its log or journal, e.g. when the
+        // disk filled up while the log was folded back: its first page then counts pages that
+        // were never written. Only that file passes; a damaged one stays damaged.
+        if (error.code() != codes::NotADatabase || !hasUnfinishedWrites(path)) throw;
+    }
+    return {nullptr, true};
 }
 
 OpenedFile openForRepair(const std::string& path, const std::string& user,

@@ -31,14 +31,16 @@ void createDatabase(const std::string& file, const Schema& schema);
 Schema readSchema(Database& database);
 
 // A database opened for inspection or repair, and whether its file had been left mid-write by
-// a process that ended.
+// a process that ended. For inspection, database is null when such a file cannot be read
+// without its unfinished writes; no login was checked then.
 struct OpenedFile {
     std::shared_ptr<Database> database;
     bool leftMidWrite = false;
 };
 
 // Opens path read-only without ever changing it; a file left mid-write is read without its
-// unfinished writes. Throws engine::Error as DbServer::OpenDatabase does, never NeedsRecovery.
+// unfinished writes, as far as it can be. Throws engine::Error as DbServer::OpenDatabase does,
+// never NeedsRecovery.
 OpenedFile openForInspection(const std::string& path, const std::string& user,
                              const std::string& password);
 
