@@ -189,7 +189,8 @@ Customer CustomerGenerator::next(std::int32_t id) {
 }
 
 void writeVdbSource(const std::filesystem::path& file, std::int32_t records) {
-    engine::sqlite::createDatabase(file, {{{kUser, kPassword}}, benchTables()});
+    engine::sqlite::createDatabase(file, {{{kUser, kPassword}}, benchTables()},
+                                   engine::sqlite::Protection::Plain);
     auto server = engine::sqlite::createServer();
     server->OpenDatabase(file.string(), kUser, kPassword, 0)->PrepareKeyStorage(false);
     auto database = server->OpenDatabase(file.string(), kUser, kPassword, 0);

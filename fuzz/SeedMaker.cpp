@@ -106,7 +106,8 @@ void appendRows(engine::Database& database, const TableRows& records) {
 
 void makeSeed(const fs::path& folder, const Seed& seed) {
     const std::string path = (folder / seed.file).string();
-    engine::sqlite::createDatabase(path, {seed.users, seed.tables});
+    engine::sqlite::createDatabase(path, {seed.users, seed.tables},
+                                   engine::sqlite::Protection::Plain);
     for (const auto& user : seed.users) {
         rawSql(path, "UPDATE vdb_users SET password_hash = ? WHERE name = ?",
                {cheapHash(user.password), user.name});

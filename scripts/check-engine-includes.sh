@@ -5,7 +5,7 @@
 # ROOMS; files directly in the folder form the top. Prints each fault and exits 1 on any.
 set -euo pipefail
 folder=${1:?usage: check-engine-includes.sh ENGINE-FOLDER}
-ROOMS="text sql catalog values file encryption bulkload objects"
+ROOMS="text sql catalog values encryption file bulkload objects"
 
 cd "$folder"
 # "including-unit included-unit", one line per include of another unit of the folder.

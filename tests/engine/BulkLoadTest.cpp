@@ -305,7 +305,7 @@ TEST_F(BulkLoadTest, LogOfCommitsBackToBackStaysShorterThanWhatWasCommitted) {
     const std::string commit =
         "BEGIN; WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
         std::to_string(pagesPerCommit) + ") INSERT INTO t SELECT zeroblob(16000) FROM n; COMMIT";
-    LogFolder folder(path, writing);
+    LogFolder folder({path, 0, nullptr, path}, writing);
     std::thread writer([&] {
         engine::sqlite::KeepAlive::markEngineThread();
         for (int i = 0; i < commits; ++i) writing.exec(commit);

@@ -61,7 +61,7 @@ protected:
         Schema schema;
         schema.users = {{testsupport::kUser, testsupport::kPassword}, {"Gast", "offen"}};
         schema.tables = enginetest::standardTables();
-        engine::sqlite::createDatabase(m_source, schema);
+        engine::sqlite::createDatabase(m_source, schema, engine::sqlite::Protection::Plain);
         testsupport::appendRows(m_source, "Kunden", {{std::int32_t{1}, "Anna", true, Variant()}});
     }
 
@@ -175,7 +175,10 @@ TEST(CreateDatabaseSchemaTest, RefusesBadSchemasWithInvalidArgument) {
             << name;
         EXPECT_FALSE(fs::exists(path)) << name;
     }
-    EXPECT_EQ(codeOf([&] { engine::sqlite::createDatabase(dir.file("leer.vdb"), Schema{}); }),
+    EXPECT_EQ(codeOf([&] {
+                  engine::sqlite::createDatabase(dir.file("leer.vdb"), Schema{},
+                                                 engine::sqlite::Protection::Plain);
+              }),
               codes::InvalidArgument);
     EXPECT_EQ(entriesIn(dir.path()), 0u);
 }

@@ -86,7 +86,8 @@ TEST_F(OpenDatabaseTest, UserNameMatchesCaseInsensitivelyPasswordDoesNot) {
 TEST_F(OpenDatabaseTest, ALoginVerifiedForOneFileOpensNoOtherWithADifferentPassword) {
     const std::string other = m_dir.file("andere.vdb");
     engine::sqlite::createDatabase(
-        other, {{{testsupport::kUser, "anderes"}}, enginetest::standardTables()});
+        other, {{{testsupport::kUser, "anderes"}}, enginetest::standardTables()},
+        engine::sqlite::Protection::Plain);
     auto server = engine::sqlite::createServer();
     for (int attempt = 0; attempt < 2; ++attempt) {
         EXPECT_NE(server->OpenDatabase(m_path, testsupport::kUser, testsupport::kPassword, 0x30030),

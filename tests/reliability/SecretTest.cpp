@@ -46,7 +46,7 @@ TEST(SecretTest, PasswordsAreNeitherInTheFilesNorInTheLog) {
                     {kTargetUser, kTargetPassword},
                     {"GAST", kWrongPassword}};
     schema.tables = {kundenTable(), termineTable()};
-    engine::sqlite::createDatabase(source, schema);
+    engine::sqlite::createDatabase(source, schema, engine::sqlite::Protection::Plain);
     testsupport::appendRows(source, "Kunden", kundenRows(5));
     EXPECT_EQ(filesWithPasswords(dir.path()), "") << "after creation";
 

@@ -23,7 +23,7 @@ void createVdb(const std::string& path, const std::vector<engine::sqlite::TableS
     engine::sqlite::Schema schema;
     schema.users.push_back({kUser, kPassword});
     schema.tables = tables;
-    engine::sqlite::createDatabase(path, schema);
+    engine::sqlite::createDatabase(path, schema, engine::sqlite::Protection::Plain);
 }
 
 void appendRows(const std::string& path, const std::string& table, const std::vector<Row>& rows) {
@@ -48,7 +48,8 @@ std::vector<Row> readRows(const std::string& path, const std::string& table) {
     std::vector<Row> rows;
     for (source->MoveFirst(32); !source->Eof(); source->Move(1, 32)) {
         Row row;
-        for (std::int32_t i = 0; i < fields->Count(); ++i) row.push_back(fields->ItemAt(i)->Value());
+        for (std::int32_t i = 0; i < fields->Count(); ++i)
+            row.push_back(fields->ItemAt(i)->Value());
         rows.push_back(std::move(row));
     }
     return rows;

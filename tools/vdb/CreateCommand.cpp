@@ -8,7 +8,7 @@ namespace vdb {
 
 void createCommand(const std::string& file, const std::string& schemaFile, std::ostream& out) {
     const engine::sqlite::Schema schema = readSchemaFile(schemaFile);
-    engine::sqlite::createDatabase(file, schema);
+    engine::sqlite::createDatabase(file, schema, engine::sqlite::Protection::Plain);
     out << "Datenbank " << engine::quoted(file) << " angelegt: " << schema.tables.size()
         << " Tabelle(n), " << schema.users.size() << " Benutzer.\n";
 }

@@ -14,7 +14,7 @@ namespace {
 
 void createAndFill(const std::string& file, std::int32_t customers) {
     const auto schema = DemoData::schema();
-    engine::sqlite::createDatabase(file, schema);
+    engine::sqlite::createDatabase(file, schema, engine::sqlite::Protection::Plain);
     try {
         auto database = openDatabase(file, {DemoData::kUser, DemoData::kPassword}, 0);
         DemoData(customers).fill(*database);

@@ -10,9 +10,12 @@
 #include "engine/sqlite/bulkload/DatabaseState.h"
 #include "engine/sqlite/bulkload/TableState.h"
 #include "engine/sqlite/catalog/SchemaCheck.h"
+#include "engine/sqlite/encryption/FileKeys.h"
+#include "engine/sqlite/encryption/KeyHeaderFile.h"
 #include "engine/sqlite/file/DatabaseFileWriter.h"
 #include "engine/sqlite/objects/SqliteDatabase.h"
 #include "engine/sqlite/objects/SqliteServer.h"
+#include "engine/sqlite/sql/IntegrityCheck.h"
 #include "engine/sqlite/sql/KeepAlive.h"
 #include "engine/sqlite/sql/Statement.h"
 #include "engine/sqlite/text/Messages.h"
@@ -20,15 +23,6 @@
 namespace engine::sqlite {
 
 namespace {
-
-DatabaseState& stateOf(Database& database) {
-    auto* ours = dynamic_cast<SqliteDatabase*>(&database);
-    if (!ours) {
-        throw Error(codes::InvalidArgument, messages::foreignDatabase());
-    }
-    ours->state().requireOpen();
-    return ours->state();
-}
 
 // Whether a write-ahead log with at least one page (more than its 32-byte header) or a
 // non-empty rollback journal lies beside the file: the unfinished writes it was left with.
@@ -42,14 +36,48 @@ bool hasUnfinishedWrites(const std::string& path) {
     return sizeOf("-wal") > kLogHeader || sizeOf("-journal") > 0;
 }
 
+// The problems of each table and its indexes, checked one by one, each named by its table;
+// found names the damage where no table holds it (a page of the catalog or of free space).
+std::vector<std::string> damagedTables(DatabaseState& state, const Error& found) {
+    Connection& connection = state.connection();
+    std::vector<std::string> problems;
+    for (const auto& table : state.tables()) {
+        const std::string prefix = "Tabelle " + messages::quoted(table->def().name) + ": ";
+        try {
+            state.runAside([&] {
+                for (const std::string& problem :
+                     integrityProblems(connection, dataTableName(table->def().id))) {
+                    problems.push_back(prefix + problem);
+                }
+            });
+        } catch (const Error& error) {
+            if (error.code() != codes::FileTampered) throw;
+            problems.push_back(prefix + error.description());
+        }
+    }
+    if (problems.empty()) problems.push_back(found.description());
+    return problems;
+}
+
 }  // namespace
 
 std::shared_ptr<DbServer> createServer(KeepAliveHook keepAlive) {
     return std::make_shared<SqliteServer>(std::make_shared<KeepAlive>(std::move(keepAlive)));
 }
 
-void createDatabase(const std::string& file, const Schema& schema) {
-    writeDatabaseFile(file, catalogFromSchema(schema));
+void createDatabase(const std::string& file, const Schema& schema, Protection protection) {
+    const Schema catalog = catalogFromSchema(schema);
+    if (protection == Protection::Plain) return writeDatabaseFile(file, catalog);
+    std::vector<UserSpec> users = schema.users;
+    for (std::size_t i = 0; i < users.size(); ++i)
+        users[i].passwordHash = catalog.users[i].passwordHash;
+    writeDatabaseFile(file, catalog, {}, newFileKeys(users));
+}
+
+Encryption encryptionOf(const std::string& path) {
+    const auto header = readKeyHeader(path);
+    if (!header) return {};
+    return {true, static_cast<int>(header->slots.size())};
 }
 
 Schema readSchema(Database& database) {
@@ -98,11 +126,14 @@ std::vector<std::string> checkIntegrity(Database& database) {
     DatabaseState& state = stateOf(database);
     Connection& connection = state.connection();
     std::vector<std::string> problems;
-    state.runAside([&] {
-        Statement check(connection, "PRAGMA integrity_check");
-        while (check.step()) problems.push_back(check.columnText(0));
-    });
-    if (problems == std::vector<std::string>{"ok"}) problems.clear();
+    try {
+        state.runAside([&] { problems = integrityProblems(connection); });
+    } catch (const Error& error) {
+        // SQLite's check stops at the first page of an encrypted file that does not open: each
+        // table is checked on its own then, to name the ones that hold such a page.
+        if (error.code() != codes::FileTampered) throw;
+        problems = damagedTables(state, error);
+    }
     return problems;
 }
 

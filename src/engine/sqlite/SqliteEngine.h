@@ -22,13 +22,50 @@ using KeepAliveHook = std::function<void()>;
 // through without interruption.
 std::shared_ptr<DbServer> createServer(KeepAliveHook keepAlive = {});
 
+// How a new file keeps its records: encrypted, so that only its users' passwords open it, or as
+// a plain SQLite file that any SQLite tool reads.
+enum class Protection { Encrypted, Plain };
+
 // Writes a new, empty database file with this schema at the UTF-8 path file. Throws engine::Error:
 // FileExists for an existing file, InvalidArgument for a bad schema, CannotCreate when writing
 // fails. Never leaves a half-written file behind.
-void createDatabase(const std::string& file, const Schema& schema);
+void createDatabase(const std::string& file, const Schema& schema, Protection protection);
+
+// What a file says of itself before any login: whether it is encrypted, and for how many
+// users its key header holds a slot.
+struct Encryption {
+    bool encrypted = false;
+    int users = 0;
+};
+// Throws engine::Error NotADatabase for an encrypted file whose key header is damaged; a missing
+// or plain file is not encrypted.
+Encryption encryptionOf(const std::string& path);
 
 // The schema of a database (users by name only), for inspection.
 Schema readSchema(Database& database);
+
+// Encrypting and decrypting a whole file, and changing a password. A file is rewritten beside
+// the old one, checked (sound, every table with as many records), and put in place of the old
+// one only then: a crash or a full disk leaves the old file or the new one, whole. Each throws
+// engine::Error as DbServer::OpenDatabase does, and IoError when writing fails.
+
+// Replaces the plain file at path by an encrypted one with the same tables, indexes and records,
+// opened by users (name and password each; every password is checked against the file's hash:
+// AccessDenied naming the user otherwise). A user of the file who is not in users must be in
+// leftOut, and cannot open the encrypted file: InvalidArgument naming the users neither list
+// holds, also for an encrypted file. Nothing is printed or stored of any password.
+void encryptFile(const std::string& path, const std::vector<UserSpec>& users,
+                 const std::vector<std::string>& leftOut);
+
+// Replaces the encrypted file at path by a plain one, opened by the same users with the same
+// passwords; user and password are a login of the file. InvalidArgument for a plain file.
+void decryptFile(const std::string& path, const std::string& user, const std::string& password);
+
+// Gives account of the file at path the password newPassword: in a plain file its hash in the
+// catalog, in an encrypted one its key slot and hash, in one step. user and password are a
+// login of the file (any user's). InvalidArgument when account is no user of the file.
+void changePassword(const std::string& path, const std::string& user, const std::string& password,
+                    const std::string& account, const std::string& newPassword);
 
 // A database opened for inspection or repair, and whether its file had been left mid-write by
 // a process that ended. For inspection, database is null when such a file cannot be read

@@ -13,6 +13,8 @@
 #include "engine/sqlite/bulkload/NewRecord.h"
 #include "engine/sqlite/bulkload/TableState.h"
 #include "engine/sqlite/catalog/Catalog.h"
+#include "engine/sqlite/encryption/CipherVfs.h"
+#include "engine/sqlite/encryption/FileKeys.h"
 #include "engine/sqlite/file/FileHeader.h"
 #include "engine/sqlite/file/ReadAheadVfs.h"
 #include "engine/sqlite/sql/ErrorMapping.h"
@@ -23,41 +25,35 @@ namespace engine::sqlite {
 
 namespace {
 
-// A URI that opens path as an unchangeable file: SQLite then reads neither a write-ahead log
+// Where a connection opens path for access. An encrypted file (keys) goes through the cipher
+// layer; a file opened as stored is unchangeable: SQLite then reads neither a write-ahead log
 // nor a rollback journal beside it and takes no lock.
-std::string asStoredUri(const std::string& path) {
-    std::string uri = "file:";
-    for (const char c : path) {
-        if (c == '%' || c == '?' || c == '#') {
-            static constexpr char kHex[] = "0123456789ABCDEF";
-            const auto byte = static_cast<unsigned char>(c);
-            uri += {'%', kHex[byte >> 4], kHex[byte & 0xF]};
-        } else {
-            uri += c;
-        }
+FileLocation locationOf(const std::string& path, DatabaseState::Access access,
+                        const KeysInUse* keys) {
+    const bool writable = access == DatabaseState::Access::Writable;
+    std::vector<std::pair<std::string, std::string>> parameters;
+    if (access == DatabaseState::Access::AsStored) parameters.emplace_back("immutable", "1");
+    if (keys) {
+        parameters.emplace_back(kKeysParameter, keys->name());
+        return uriLocation(path, parameters, cipherVfs(writable ? nullptr : readAheadVfs()));
     }
-    return uri + "?immutable=1";
+    if (!parameters.empty()) return uriLocation(path, parameters, readAheadVfs());
+    return {path, 0, writable ? nullptr : readAheadVfs(), path};
 }
 
-Connection connect(const std::string& path, DatabaseState::Access access) {
-    switch (access) {
-        case DatabaseState::Access::Writable:
-            return Connection(path, SQLITE_OPEN_READWRITE);
-        case DatabaseState::Access::ReadOnly:
-            return Connection(path, SQLITE_OPEN_READONLY, readAheadVfs());
-        case DatabaseState::Access::AsStored:
-            break;
-    }
-    return Connection(asStoredUri(path), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, readAheadVfs());
-}
-
-Connection openChecked(const std::string& path, DatabaseState::Access access) {
-    checkFileHeader(path, access == DatabaseState::Access::ReadOnly);
+Connection openChecked(const FileLocation& location, DatabaseState::Access access,
+                       const KeysInUse* keys) {
+    const bool writable = access == DatabaseState::Access::Writable;
+    checkFileHeader(location.path, access == DatabaseState::Access::ReadOnly,
+                    keys ? keys->name() : std::string());
     try {
-        return connect(path, access);
+        return Connection(location, writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY);
     } catch (const Error& error) {
-        if (error.code() == codes::FileNotFound || error.code() == codes::FileLocked) throw;
-        throw Error(codes::NotADatabase, messages::notADatabase(path));
+        if (error.code() == codes::FileNotFound || error.code() == codes::FileLocked ||
+            error.code() == codes::FileTampered) {
+            throw;
+        }
+        throw Error(codes::NotADatabase, messages::notADatabase(location.path));
     }
 }
 
@@ -101,13 +97,16 @@ void probeWriteLock(Connection& connection, const std::string& path) {
 }  // namespace
 
 DatabaseState::DatabaseState(const std::string& path, Access access,
+                             std::shared_ptr<const FileKeys> keys,
                              std::shared_ptr<KeepAlive> keepAlive,
                              std::shared_ptr<WritingDatabases> writing)
     : m_path(path),
       m_readOnly(access != Access::Writable),
       m_keepAlive(std::move(keepAlive)),
       m_writing(std::move(writing)),
-      m_connection(openChecked(path, access)) {
+      m_keysInUse(keys ? std::make_unique<KeysInUse>(std::move(keys)) : nullptr),
+      m_location(locationOf(path, access, m_keysInUse.get())),
+      m_connection(openChecked(m_location, access, m_keysInUse.get())) {
     m_keepAlive->attach(m_connection.handle());
     if (m_readOnly) keepAliveWhileReadingAhead(m_connection.handle(), *m_keepAlive);
     Schema catalog = Catalog::load(m_connection, path);
@@ -125,6 +124,14 @@ DatabaseState::DatabaseState(const std::string& path, Access access,
 
 DatabaseState::~DatabaseState() {
     close();
+}
+
+const FileKeys* DatabaseState::keys() const noexcept {
+    return m_keysInUse ? m_keysInUse->keys().get() : nullptr;
+}
+
+const std::vector<UserSpec>& DatabaseState::users() const noexcept {
+    return m_keysInUse ? m_keysInUse->keys()->users : m_users;
 }
 
 Connection& DatabaseState::connection() {
@@ -292,7 +299,7 @@ void DatabaseState::runBuildAside(const std::function<void()>& work) {
 
 void DatabaseState::startLogFolder() noexcept {
     try {
-        m_logFolder = std::make_unique<LogFolder>(m_path, m_connection);
+        m_logFolder = std::make_unique<LogFolder>(m_location, m_connection);
     } catch (...) {  // the connection folds the log back itself
     }
 }

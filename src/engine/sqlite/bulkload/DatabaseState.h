@@ -17,7 +17,9 @@
 
 namespace engine::sqlite {
 
+class KeysInUse;
 class LogFolder;
+struct FileKeys;
 class NewRecord;
 class TableState;
 class WritingDatabases;
@@ -35,10 +37,10 @@ public:
     // unfinished writes of a file left mid-write (its write-ahead log or rollback journal).
     enum class Access { Writable, ReadOnly, AsStored };
 
-    // Opens and checks the file (see SqliteServer::OpenDatabase for the errors); keepAlive and
-    // writing are the server's.
-    DatabaseState(const std::string& path, Access access, std::shared_ptr<KeepAlive> keepAlive,
-                  std::shared_ptr<WritingDatabases> writing);
+    // Opens and checks the file (see SqliteServer::OpenDatabase for the errors), an encrypted
+    // one with its keys (nullptr for a plain one); keepAlive and writing are the server's.
+    DatabaseState(const std::string& path, Access access, std::shared_ptr<const FileKeys> keys,
+                  std::shared_ptr<KeepAlive> keepAlive, std::shared_ptr<WritingDatabases> writing);
     ~DatabaseState();
     DatabaseState(const DatabaseState&) = delete;
     DatabaseState& operator=(const DatabaseState&) = delete;
@@ -69,7 +71,12 @@ public:
     bool isOpen() const noexcept { return m_state != WriteState::Closed; }
 
     const std::string& path() const noexcept { return m_path; }
-    const std::vector<UserSpec>& users() const noexcept { return m_users; }
+    // An encrypted file's keys, nullptr for a plain file.
+    const FileKeys* keys() const noexcept;
+    // Where the connection opened the file.
+    const FileLocation& location() const noexcept { return m_location; }
+    // The users, as the catalog of a plain file or the key header of an encrypted file holds them.
+    const std::vector<UserSpec>& users() const noexcept;
     const std::vector<std::unique_ptr<TableState>>& tables() const noexcept { return m_tables; }
 
     // Brackets one change other than a queued record: outside bulk mode and caller
@@ -168,6 +175,8 @@ private:
     bool m_readOnly;
     std::shared_ptr<KeepAlive> m_keepAlive;  // outlives the connection's progress handler
     std::shared_ptr<WritingDatabases> m_writing;
+    std::unique_ptr<KeysInUse> m_keysInUse;  // an encrypted file's, while the connection is open
+    FileLocation m_location;
     Connection m_connection;
     std::vector<UserSpec> m_users;
     std::vector<std::unique_ptr<TableState>> m_tables;

@@ -6,8 +6,8 @@
 
 namespace engine::sqlite {
 
-LogFolder::LogFolder(const std::string& path, Connection& writing)
-    : m_writing(writing), m_folding(path, SQLITE_OPEN_READWRITE) {
+LogFolder::LogFolder(const FileLocation& file, Connection& writing)
+    : m_writing(writing), m_folding(file, SQLITE_OPEN_READWRITE) {
     // A connection finds the file in write-ahead mode at its first read, and folds back nothing
     // before.
     m_folding.exec("SELECT count(*) FROM sqlite_schema");

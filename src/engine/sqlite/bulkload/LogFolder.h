@@ -28,11 +28,11 @@ public:
     // How many pages of log make the commit that reaches them wait (64 MiB).
     static constexpr int kRestartPages = 4096;
 
-    // Opens a second connection to the file at path, which writing has in write-ahead mode, and
+    // Opens a second connection to the file where writing has it, in write-ahead mode, and
     // takes over the folding from writing's own, which SQLite does after a commit. Call while
     // no other thread uses writing. Throws engine::Error when the file cannot be opened again;
     // writing then folds as before.
-    LogFolder(const std::string& path, Connection& writing);
+    LogFolder(const FileLocation& file, Connection& writing);
     // Hands the folding back to writing, after the last fold begun. Call while no other thread
     // uses writing.
     ~LogFolder();

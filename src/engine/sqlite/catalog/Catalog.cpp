@@ -264,12 +264,24 @@ void Catalog::write(Connection& connection, const Schema& data) {
             writeIndex(connection, table, table.indexes[i], static_cast<std::int64_t>(i));
         }
     }
+    writeUsers(connection, data.users);
+}
+
+void Catalog::writeUsers(Connection& connection, const std::vector<UserSpec>& users) {
+    connection.exec("DELETE FROM vdb_users");
     Statement user(connection, "INSERT INTO vdb_users(name, password_hash) VALUES (?, ?)");
-    for (const UserSpec& record : data.users) {
+    for (const UserSpec& record : users) {
         user.bindText(1, record.name);
         user.bindText(2, record.passwordHash);
         user.run();
     }
+}
+
+void Catalog::setPasswordHash(Connection& connection, const UserSpec& user) {
+    Statement update(connection, "UPDATE vdb_users SET password_hash = ? WHERE name = ?");
+    update.bindText(1, user.passwordHash);
+    update.bindText(2, user.name);
+    update.run();
 }
 
 Schema Catalog::load(Connection& connection, const std::string& path) {
@@ -291,7 +303,10 @@ Schema Catalog::load(Connection& connection, const std::string& path) {
     } catch (const Mismatch&) {
         throw Error(codes::NotADatabase, messages::notADatabase(path));
     } catch (const Error& error) {
-        if (error.code() == codes::FileLocked || error.code() == codes::NeedsRecovery) throw;
+        if (error.code() == codes::FileLocked || error.code() == codes::NeedsRecovery ||
+            error.code() == codes::FileTampered) {
+            throw;
+        }
         throw Error(codes::NotADatabase, messages::notADatabase(path));
     }
 }

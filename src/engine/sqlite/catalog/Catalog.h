@@ -26,6 +26,13 @@ public:
     // naming path, when anything does not match what write() produces.
     static Schema load(Connection& connection, const std::string& path);
 
+    // Replaces the users of the catalog by users (name and password hash each), inside the
+    // caller's transaction.
+    static void writeUsers(Connection& connection, const std::vector<UserSpec>& users);
+
+    // Stores user.passwordHash as the hash of the user named user.name (as stored).
+    static void setPasswordHash(Connection& connection, const UserSpec& user);
+
     // Records whether an index's SQLite index is dropped (pending) or live.
     static void setPending(Connection& connection, std::int64_t indexId, bool pending);
 

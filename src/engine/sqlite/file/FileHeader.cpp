@@ -14,8 +14,9 @@
 #include "engine/ErrorCodes.h"
 #include "engine/Utf8Path.h"
 #include "engine/sqlite/catalog/Catalog.h"
+#include "engine/sqlite/encryption/CipherVfs.h"
 #include "engine/sqlite/file/FileInUse.h"
-#include "engine/sqlite/file/ReadOnlyFile.h"
+#include "engine/sqlite/sql/LayerFile.h"
 #include "engine/sqlite/text/Messages.h"
 
 namespace engine::sqlite {
@@ -46,28 +47,37 @@ bool headerMatches(const std::array<unsigned char, kHeaderSize>& header) {
            bigEndian(header, kApplicationId) == Catalog::kApplicationId;
 }
 
-// The file's first bytes, or nothing when it is shorter than a header. Read through SQLite's
-// own file layer (see ReadOnlyFile), and closed again before anyone asks whether another
-// process holds the file.
-std::optional<std::array<unsigned char, kHeaderSize>> readHeader(const std::string& path) {
+// The file's first bytes, or nothing when it is shorter than a header; an encrypted file's
+// decrypted. Read through SQLite's own file layer (see LayerFile), and closed again before
+// anyone asks whether another process holds the file.
+std::optional<std::array<unsigned char, kHeaderSize>> readHeader(const std::string& path,
+                                                                 const std::string& keysName) {
+    const char* keysParameter[] = {kKeysParameter, keysName.c_str()};
+    const bool encrypted = !keysName.empty();
     const std::unique_ptr<const char, decltype(&sqlite3_free_filename)> name(
-        sqlite3_create_filename(path.c_str(), "", "", 0, nullptr), &sqlite3_free_filename);
+        sqlite3_create_filename(path.c_str(), "", "", encrypted ? 1 : 0, keysParameter),
+        &sqlite3_free_filename);
     if (!name) throw Error(codes::FileNotFound, messages::fileNotFound(path));
-    const ReadOnlyFile file(*sqlite3_vfs_find(nullptr), name.get());
+    sqlite3_vfs* vfs = sqlite3_vfs_find(encrypted ? cipherVfs() : nullptr);
+    const LayerFile file(*vfs, name.get());
     if (!file.isOpen()) throw Error(codes::FileNotFound, messages::fileNotFound(path));
     std::array<unsigned char, kHeaderSize> header{};
-    if (!file.read(header.data(), kHeaderSize, 0)) return std::nullopt;
+    if (!file.read(header.data(), kHeaderSize, 0)) {
+        if (encrypted && file.size() > 0)
+            throw Error(codes::FileTampered, messages::fileTampered(path));
+        return std::nullopt;
+    }
     return header;
 }
 
 }  // namespace
 
-void checkFileHeader(const std::string& path, bool readOnly) {
+void checkFileHeader(const std::string& path, bool readOnly, const std::string& keysName) {
     std::error_code error;
     if (path.empty() || !std::filesystem::is_regular_file(pathFromUtf8(path), error)) {
         throw Error(codes::FileNotFound, messages::fileNotFound(path));
     }
-    const auto header = readHeader(path);
+    const auto header = readHeader(path, keysName);
     if (!header || !headerMatches(*header)) {
         throw Error(codes::NotADatabase, messages::notADatabase(path));
     }

@@ -11,6 +11,8 @@ namespace engine::sqlite {
 // FileNotFound when there is no file (or a folder, or an empty path), for such a file opened
 // read-only FileLocked while a live process holds it open (a bulk load in progress) and
 // NeedsRecovery otherwise, NotADatabase for anything else.
-void checkFileHeader(const std::string& path, bool readOnly);
+// An encrypted file's header is read decrypted, with the keys that keysName names (see
+// KeysInUse); a page that does not open raises FileTampered.
+void checkFileHeader(const std::string& path, bool readOnly, const std::string& keysName = {});
 
 }  // namespace engine::sqlite

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/sqlite/file/ReadOnlyFile.h"
+#include "engine/sqlite/sql/LayerFile.h"
 
 struct sqlite3_vfs;
 
@@ -54,7 +54,7 @@ private:
     void run();
     void readBlock(std::int64_t block, std::vector<char>& scratch);
 
-    ReadOnlyFile m_file;  // the own handle
+    LayerFile m_file;  // the own handle
     // Per block, used by the connection's thread only: whether it was asked for, and whether
     // its read was seen done.
     std::vector<bool> m_asked;

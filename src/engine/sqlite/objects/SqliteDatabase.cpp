@@ -5,6 +5,7 @@
 #include "engine/sqlite/bulkload/DatabaseState.h"
 #include "engine/sqlite/bulkload/TableState.h"
 #include "engine/sqlite/catalog/Catalog.h"
+#include "engine/sqlite/encryption/FileKeys.h"
 #include "engine/sqlite/file/DatabaseFileWriter.h"
 #include "engine/sqlite/objects/SqliteTables.h"
 #include "engine/sqlite/sql/Transaction.h"
@@ -37,6 +38,15 @@ Schema copyOfCatalog(const DatabaseState& database) {
 
 }  // namespace
 
+DatabaseState& stateOf(Database& database) {
+    auto* ours = dynamic_cast<SqliteDatabase*>(&database);
+    if (!ours) {
+        throw Error(codes::InvalidArgument, messages::foreignDatabase());
+    }
+    ours->state().requireOpen();
+    return ours->state();
+}
+
 SqliteDatabase::SqliteDatabase(std::shared_ptr<DatabaseState> database)
     : m_database(std::move(database)), m_tables(std::make_shared<SqliteTables>(m_database)) {}
 
@@ -59,7 +69,10 @@ ObjectRef SqliteDatabase::CreateDatabase(const std::string& path, const Variant&
     if (!isInteger(version, &number) || number != 1 || !isInteger(options, &number)) {
         throw Error(codes::InvalidArgument, messages::createArguments());
     }
-    writeDatabaseFile(path, copyOfCatalog(*m_database), m_database->path());
+    // A copy of an encrypted file is encrypted under a key of its own, for the same logins.
+    const FileKeys* keys = m_database->keys();
+    writeDatabaseFile(path, copyOfCatalog(*m_database), m_database->path(),
+                      keys ? keysForCopy(*keys) : nullptr);
     return std::make_shared<Object>();
 }
 

@@ -23,8 +23,10 @@ public:
     std::shared_ptr<engine::Tables> Tables() override;  // the same object every time
 
     // version must be the integer 1 and options an integer (ignored), else InvalidArgument;
-    // reserved is ignored. Users are copied with their password hashes. Throws FileExists,
-    // CannotCreate (e.g. a missing folder). Returns a placeholder object.
+    // reserved is ignored. Users are copied with their password hashes; a copy of an encrypted
+    // file is encrypted under a key of its own, opened by the same users with the same
+    // passwords. Throws FileExists, CannotCreate (e.g. a missing folder). Returns a placeholder
+    // object.
     ObjectRef CreateDatabase(const std::string& path, const Variant& version,
                              const Variant& options, const Variant& reserved) override;
 
@@ -37,5 +39,8 @@ private:
     std::shared_ptr<DatabaseState> m_database;
     std::shared_ptr<SqliteTables> m_tables;
 };
+
+// The state of database, one of ours and open; InvalidArgument otherwise.
+DatabaseState& stateOf(Database& database);
 
 }  // namespace engine::sqlite

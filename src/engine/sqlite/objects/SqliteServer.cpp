@@ -3,6 +3,8 @@
 #include "engine/Error.h"
 #include "engine/ErrorCodes.h"
 #include "engine/sqlite/bulkload/DatabaseState.h"
+#include "engine/sqlite/encryption/FileKeys.h"
+#include "engine/sqlite/encryption/KeyHeaderFile.h"
 #include "engine/sqlite/objects/SqliteDatabase.h"
 #include "engine/sqlite/text/Messages.h"
 #include "engine/sqlite/text/NameFold.h"
@@ -11,6 +13,7 @@ namespace engine::sqlite {
 
 namespace {
 
+// Whether user may open the plain file of database with password.
 bool authenticated(const DatabaseState& database, const std::string& user,
                    const std::string& password, VerifiedLogins& logins) {
     const std::string wanted = foldName(user);
@@ -45,11 +48,18 @@ std::shared_ptr<Database> SqliteServer::open(const std::string& path, const std:
                                              DatabaseState::Access access) {
     m_keepAlive->requireIdle();
     // Checking a password takes long by design; the caller stays alive meanwhile.
+    // An encrypted file's slot opens with the user's password, or nothing of it is read; a plain
+    // file's catalog holds the password hashes.
     std::shared_ptr<DatabaseState> state;
     bool admitted = false;
     m_keepAlive->runAside([&] {
-        state = std::make_shared<DatabaseState>(path, access, m_keepAlive, m_writing);
-        admitted = authenticated(*state, user, password, m_logins);
+        std::shared_ptr<const FileKeys> keys;
+        if (const auto header = readKeyHeader(path)) {
+            keys = unlockFile(*header, user, password, path);
+            if (!keys) return;
+        }
+        state = std::make_shared<DatabaseState>(path, access, keys, m_keepAlive, m_writing);
+        admitted = keys || authenticated(*state, user, password, m_logins);
     });
     if (!admitted) throw Error(codes::AccessDenied, messages::accessDenied());
     if (access == DatabaseState::Access::Writable) m_writing->add(state);

@@ -33,13 +33,17 @@ void Connection::Closer::operator()(sqlite3* db) const noexcept {
     sqlite3_close_v2(db);
 }
 
-Connection::Connection(const std::string& path, int openFlags, const char* vfs) {
+Connection::Connection(const std::string& path, int openFlags, const char* vfs)
+    : Connection(FileLocation{path, 0, vfs, path}, openFlags) {}
+
+Connection::Connection(const FileLocation& location, int openFlags) {
     leaveOutAllocationStatistics();
     sqlite3* raw = nullptr;
     // Each connection serves one thread at a time, so SQLite need not lock around each call.
-    const int rc = sqlite3_open_v2(path.c_str(), &raw, openFlags | SQLITE_OPEN_NOMUTEX, vfs);
+    const int rc = sqlite3_open_v2(location.name.c_str(), &raw,
+                                   openFlags | location.flags | SQLITE_OPEN_NOMUTEX, location.vfs);
     m_db.reset(raw);
-    if (rc != SQLITE_OK) throwSqlite(rc, m_db.get(), path);
+    if (rc != SQLITE_OK) throwSqlite(rc, m_db.get(), location.path);
     configure(m_db.get());
     exec("PRAGMA trusted_schema=OFF; PRAGMA cell_size_check=ON; PRAGMA mmap_size=0;");
 }

@@ -3,6 +3,8 @@
 #include <memory>
 #include <string>
 
+#include "engine/sqlite/sql/FileLocation.h"
+
 struct sqlite3;
 
 namespace engine::sqlite {
@@ -15,6 +17,8 @@ public:
     // vfs names the file system layer, nullptr SQLite's own. Throws engine::Error mapped from
     // the SQLite result (see ErrorMapping.h).
     Connection(const std::string& path, int openFlags, const char* vfs = nullptr);
+    // The same for the file at location, with its flags added to openFlags.
+    Connection(const FileLocation& location, int openFlags);
 
     sqlite3* handle() const noexcept { return m_db.get(); }
 

@@ -13,6 +13,10 @@ void throwSqlite(int rc, sqlite3* db, const std::string& path) {
     if (rc == SQLITE_CONSTRAINT_UNIQUE || rc == SQLITE_CONSTRAINT_PRIMARYKEY) {
         throw Error(codes::DuplicateKey, messages::duplicateValue(detail));
     }
+    if (rc == SQLITE_IOERR_AUTH) {  // an encrypted page did not open
+        const char* file = db && path.empty() ? sqlite3_db_filename(db, "main") : nullptr;
+        throw Error(codes::FileTampered, messages::fileTampered(file ? file : path));
+    }
     if (rc == SQLITE_READONLY_ROLLBACK) {
         throw Error(codes::NeedsRecovery, messages::needsRecovery(path));
     }

@@ -7,7 +7,8 @@ struct sqlite3;
 namespace engine::sqlite {
 
 // Throws the engine::Error for an SQLite result code rc (primary or extended):
-// CORRUPT/NOTADB => NotADatabase, FULL/IOERR => IoError, BUSY/LOCKED => FileLocked,
+// CORRUPT/NOTADB => NotADatabase, IOERR_AUTH (an encrypted page that does not open) =>
+// FileTampered, FULL/IOERR => IoError, BUSY/LOCKED => FileLocked,
 // READONLY => ReadOnly, a unique constraint => DuplicateKey, CANTOPEN => FileNotFound,
 // anything else => IoError. path names the file in the description when it is not empty;
 // db (may be null) supplies SQLite's own message for the generic cases.

@@ -20,6 +20,41 @@ std::string fileLocked(const std::string& path) {
     return "Die Datei " + quoted(path) + " wird gerade von einem anderen Prozess gesperrt.";
 }
 
+std::string fileTampered(const std::string& path) {
+    if (path.empty()) return "Die Datenbankdatei wurde verändert oder ist beschädigt.";
+    return "Die Datei " + quoted(path) + " wurde verändert oder ist beschädigt.";
+}
+
+std::string alreadyEncrypted(const std::string& path) {
+    return "Die Datei " + quoted(path) + " ist bereits verschlüsselt.";
+}
+
+std::string notEncrypted(const std::string& path) {
+    return "Die Datei " + quoted(path) + " ist nicht verschlüsselt.";
+}
+
+std::string noSuchUser(std::string_view user) {
+    return "Die Datei kennt keinen Benutzer " + quoted(user) + ".";
+}
+
+std::string wrongPasswordOf(std::string_view user) {
+    return "Das Kennwort für den Benutzer " + quoted(user) + " ist falsch.";
+}
+
+std::string usersLeftWithoutAccess(std::string_view users) {
+    return "Ohne Kennwort verlören diese Benutzer den Zugang: " + std::string(users) + ".";
+}
+
+std::string changedMeanwhile(const std::string& path) {
+    return "Die Datei " + quoted(path) +
+           " wurde während der Umwandlung geändert; sie bleibt, wie sie war.";
+}
+
+std::string copyDiffers(std::string_view detail) {
+    return "Die neue Datei stimmt nicht mit der alten überein (" + std::string(detail) +
+           "); die alte bleibt, wie sie war.";
+}
+
 std::string needsRecovery(const std::string& path) {
     return "Die Datei " + quoted(path) +
            " wurde beim letzten Schreiben nicht sauber geschlossen und muss wiederhergestellt "

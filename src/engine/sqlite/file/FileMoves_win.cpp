@@ -1,4 +1,4 @@
-#include "engine/sqlite/file/NoReplaceRename.h"
+#include "engine/sqlite/file/FileMoves.h"
 
 #include <windows.h>
 
@@ -34,6 +34,15 @@ std::errc genericError(DWORD error) {
 std::error_code renameWithoutReplacing(const std::filesystem::path& from,
                                        const std::filesystem::path& to) noexcept {
     if (::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH)) return {};
+    return std::make_error_code(genericError(::GetLastError()));
+}
+
+std::error_code replaceFile(const std::filesystem::path& from,
+                            const std::filesystem::path& to) noexcept {
+    if (::MoveFileExW(from.c_str(), to.c_str(),
+                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        return {};
+    }
     return std::make_error_code(genericError(::GetLastError()));
 }
 

@@ -11,4 +11,10 @@ namespace engine::sqlite {
 std::error_code renameWithoutReplacing(const std::filesystem::path& from,
                                        const std::filesystem::path& to) noexcept;
 
+// Puts the finished file at from in place of the file at to, in one step that reaches the disk:
+// afterwards, also after a crash or a power cut, to names the old file or the new one, whole.
+// Failures come as std::generic_category() codes; to is then unchanged.
+std::error_code replaceFile(const std::filesystem::path& from,
+                            const std::filesystem::path& to) noexcept;
+
 }  // namespace engine::sqlite
