@@ -39,7 +39,7 @@ struct TableSpec {
 struct UserSpec {
     std::string name;
     std::string password;      // only on the way into a new file; never stored or read back
-    std::string passwordHash;  // as stored (crypto_pwhash_str form); empty on the way in
+    std::string passwordHash = {};  // as stored (crypto_pwhash_str form); empty on the way in
 };
 
 struct Schema {
