@@ -26,7 +26,7 @@ const char* const kKundenSchema = R"({
 
 RunResult runVdb(const std::vector<std::string>& args, std::function<std::string()> askPassword) {
     std::ostringstream out, err;
-    vdb::Console console{out, err, std::move(askPassword), nullptr, false};
+    vdb::Console console{out, err, std::move(askPassword), nullptr, false, nullptr, nullptr};
     RunResult result;
     result.code = vdb::runCommandLine(args, console);
     result.out = out.str();
@@ -41,7 +41,7 @@ RunResult runCopyWith(const std::vector<std::string>& args,
     vdb::defineCopyCommand(app, arguments);
     app.parse(std::vector<std::string>(args.rbegin(), args.rend()));
     std::ostringstream out, err;
-    vdb::Console console{out, err, nullptr, nullptr, false};
+    vdb::Console console{out, err, nullptr, nullptr, false, nullptr, nullptr};
     RunResult result;
     result.code =
         vdb::copyCommand(*app.get_subcommands().front(), arguments, console, createServer);
