@@ -34,6 +34,24 @@ RunResult runVdb(const std::vector<std::string>& args, std::function<std::string
     return result;
 }
 
+RunResult runVdbAt(ScriptedTerminal& terminal, const std::vector<std::string>& args) {
+    const auto answer = [&terminal](const std::string& prompt) {
+        terminal.prompts.push_back(prompt);
+        if (terminal.answers.empty()) return std::string();
+        std::string next = terminal.answers.front();
+        terminal.answers.erase(terminal.answers.begin());
+        return next;
+    };
+    std::ostringstream out, err;
+    vdb::Console console{out,    err,   [&] { return answer("Kennwort: "); }, nullptr, false,
+                         answer, answer};
+    RunResult result;
+    result.code = vdb::runCommandLine(args, console);
+    result.out = out.str();
+    result.err = err.str();
+    return result;
+}
+
 RunResult runCopyWith(const std::vector<std::string>& args,
                       const dbcopy::ServerFactory& createServer) {
     CLI::App app("vdb");
