@@ -139,16 +139,22 @@ void defineCommands(CLI::App& app, Arguments& arguments) {
     app.require_subcommand(1);
     app.footer(
         "Rückgabewerte: 0 Erfolg; 1 Fehler der Datenbank (mit Fehlercode) oder einer "
-        "Eingabedatei (Schema, CSV); 2 falscher Aufruf; bei copy außerdem 3 (Lauf beendet, "
-        "aber mit Fehlern) und 4 (abgebrochen), siehe vdb copy --help; bei info und repair "
-        "außerdem 3 (die Datei muss repariert werden).\n"
-        "Eine .vdb-Datei ist eine SQLite-Datei, deren Datensätze jedes SQLite-Werkzeug ohne "
-        "Anmeldung liest: legen Sie Datenbankdateien nur in Ordner, die allein ihre Benutzer "
-        "lesen können, und kopieren Sie sie nur in solche Ordner.\n"
+        "Eingabedatei (Schema, CSV, Kennwortdatei); 2 falscher Aufruf; bei copy außerdem 3 "
+        "(Lauf beendet, aber mit Fehlern) und 4 (abgebrochen), siehe vdb copy --help; bei info "
+        "und repair außerdem 3 (die Datei muss repariert werden); bei decrypt außerdem 4 (nicht "
+        "bestätigt). encrypt, decrypt und passwd lassen die Datei bei 1 und 2, wie sie war.\n"
+        "create und demo legen verschlüsselte Dateien an (mit --unencrypted unverschlüsselte). "
+        "Eine verschlüsselte Datei öffnet nur die Anmeldung eines ihrer Benutzer; wer ein "
+        "Kennwort hat, liest alles. Ein verlorenes Kennwort lässt sich nicht wiederherstellen, "
+        "doch jeder andere Benutzer der Datei kann mit vdb passwd ein neues geben: halten Sie "
+        "einen zweiten Benutzer, dessen Kennwort sicher verwahrt ist. Eine unverschlüsselte "
+        "Datei liest jedes SQLite-Werkzeug ohne Anmeldung: legen Sie sie nur in Ordner, die "
+        "allein ihre Benutzer lesen können, oder verschlüsseln Sie sie mit vdb encrypt.\n"
         "CSV: UTF-8, Zeilenende CR LF (LF wird beim Import ebenso gelesen), Texte in "
         "Anführungszeichen, leere Zelle ohne Anführungszeichen = kein Wert, \"\" = leerer Text, "
         "Wahrheitswerte true/false.\n"
-        "Kennwort: -p, sonst Umgebungsvariable VDB_PASSWORD, sonst Abfrage am Terminal.");
+        "Kennwort: -p, sonst --password-file (copy, encrypt, decrypt, passwd), sonst "
+        "Umgebungsvariable VDB_PASSWORD, sonst Abfrage am Terminal.");
     auto* create =
         addFileCommand(app, "create", "legt eine leere Datenbank nach Schema an", arguments);
     create->add_option("--schema", arguments.schemaFile, "Schemadatei (JSON)")->required();
