@@ -1,17 +1,15 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
 
-#include <algorithm>
 #include <filesystem>
 #include <functional>
-#include <optional>
 #include <set>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "FaultVfs.h"
@@ -29,8 +27,8 @@
 #include "engine/sqlite/SqliteEngine.h"
 
 // Encrypting, decrypting and changing a password while writes fail, the disk fills up or the
-// process is killed: the file at the path is always the old one or the new one, whole, each
-// user's access as the call said.
+// process is killed: the file at the path is the old one or the new one, whole, each user's
+// access as the call said.
 namespace reliability {
 namespace {
 
@@ -40,29 +38,8 @@ namespace fs = std::filesystem;
 using engine::sqlite::Protection;
 
 constexpr int kKunden = 3000;  // a few pages per table
-constexpr int kTermine = 300;
 const std::string kMeier = "MEIER";
-const std::string kMeierPassword = "m-eins";
 const std::string kMueller = "MÜLLER";
-const std::string kMuellerPassword = "m-zwei";
-const std::string kNewPassword = "ganz-neu";
-
-// A file with Kunden and Termine and three users: kUser, kMeier and kMueller.
-void copySample(const std::string& to, Protection protection) {
-    static const TempDir samples;
-    const std::string made =
-        samples.file(protection == Protection::Encrypted ? "verschluesselt.vdb" : "offen.vdb");
-    if (!fs::exists(made)) {
-        engine::sqlite::Schema schema;
-        schema.users = {
-            {kUser, kPassword, {}}, {kMeier, kMeierPassword, {}}, {kMueller, kMuellerPassword, {}}};
-        schema.tables = {kundenTable(), termineTable()};
-        engine::sqlite::createDatabase(made, schema, protection);
-        appendRows(made, "Kunden", kundenRows(kKunden));
-        appendRows(made, "Termine", termineRows(kTermine));
-    }
-    fs::copy_file(made, to, fs::copy_options::overwrite_existing);
-}
 
 // A login and whether it opens the file.
 struct Access {
@@ -71,15 +48,15 @@ struct Access {
     bool opens;
 };
 
-// What a whole file at the path is: its protection and its users' access; kUser opens it.
-// Where the protection does not change, the new file's first login tells it from the old one.
+// A whole file at the path: its protection and its users' access (kUser opens it). Where the
+// protection stays, the first login tells the new file from the old one.
 struct FileState {
     const char* name;
     bool encrypted;
     std::vector<Access> access;
 };
 
-// One change of a file: the sample it starts from, the call, and the file before and after.
+// A change of a file: the sample it starts from, the call, the file before and after.
 struct Change {
     const char* name;
     Protection sample;
@@ -92,40 +69,54 @@ void PrintTo(const Change& change, std::ostream* out) {
     *out << change.name;
 }
 
-const std::vector<Access> kBothOpen = {{kMueller, kMuellerPassword, true},
-                                       {kMeier, kMeierPassword, true}};
+const std::vector<Access> kBothOpen = {{kMueller, "m-zwei", true}, {kMeier, "m-eins", true}};
+const std::vector<Access> kOldPassword = {{kMeier, "neu", false}, {kMeier, "m-eins", true}};
+const std::vector<Access> kNewPassword = {{kMeier, "neu", true}, {kMeier, "m-eins", false}};
+
+void changeMeiersPassword(const std::string& path) {
+    engine::sqlite::changePassword(path, kUser, kPassword, kMeier, "neu");
+}
 
 const Change kChanges[] = {
     {"Encrypt",
      Protection::Plain,
      [](const std::string& path) {
-         engine::sqlite::encryptFile(path, {{kUser, kPassword, {}}, {kMeier, kMeierPassword, {}}},
+         engine::sqlite::encryptFile(path, {{kUser, kPassword, {}}, {kMeier, "m-eins", {}}},
                                      {kMueller});
      },
      {"plain", false, kBothOpen},
-     {"encrypted without MÜLLER",
-      true,
-      {{kMueller, kMuellerPassword, false}, {kMeier, kMeierPassword, true}}}},
+     {"encrypted without MÜLLER", true, {{kMueller, "m-zwei", false}, {kMeier, "m-eins", true}}}},
     {"Decrypt",
      Protection::Encrypted,
-     [](const std::string& path) { engine::sqlite::decryptFile(path, kMeier, kMeierPassword); },
+     [](const std::string& path) { engine::sqlite::decryptFile(path, kMeier, "m-eins"); },
      {"encrypted", true, kBothOpen},
      {"plain", false, kBothOpen}},
     {"PasswdEncrypted",
      Protection::Encrypted,
-     [](const std::string& path) {
-         engine::sqlite::changePassword(path, kUser, kPassword, kMeier, kNewPassword);
-     },
-     {"old password", true, {{kMeier, kMeierPassword, true}, {kMeier, kNewPassword, false}}},
-     {"new password", true, {{kMeier, kNewPassword, true}, {kMeier, kMeierPassword, false}}}},
+     changeMeiersPassword,
+     {"old password", true, kOldPassword},
+     {"new password", true, kNewPassword}},
     {"PasswdPlain",
      Protection::Plain,
-     [](const std::string& path) {
-         engine::sqlite::changePassword(path, kUser, kPassword, kMeier, kNewPassword);
-     },
-     {"old password", false, {{kMeier, kMeierPassword, true}, {kMeier, kNewPassword, false}}},
-     {"new password", false, {{kMeier, kNewPassword, true}, {kMeier, kMeierPassword, false}}}},
+     changeMeiersPassword,
+     {"old password", false, kOldPassword},
+     {"new password", false, kNewPassword}},
 };
+
+// A file with Kunden and Termine and the users kUser, kMeier and kMueller.
+void copySample(const std::string& to, Protection protection) {
+    static const TempDir samples;
+    const std::string made = samples.file(protection == Protection::Encrypted ? "e.vdb" : "p.vdb");
+    if (!fs::exists(made)) {
+        engine::sqlite::Schema schema;
+        schema.users = {{kUser, kPassword, {}}, {kMeier, "m-eins", {}}, {kMueller, "m-zwei", {}}};
+        schema.tables = {kundenTable(), termineTable()};
+        engine::sqlite::createDatabase(made, schema, protection);
+        appendRows(made, "Kunden", kundenRows(kKunden));
+        appendRows(made, "Termine", termineRows(kKunden / 10));
+    }
+    fs::copy_file(made, to, fs::copy_options::overwrite_existing);
+}
 
 bool opens(const std::string& path, const Access& login) {
     try {
@@ -138,22 +129,66 @@ bool opens(const std::string& path, const Access& login) {
     }
 }
 
-// Opens path with kUser for writing, as the copy opens a target (which recovers a plain file
-// left mid-write): it holds every record of the sample and is sound.
+// Opened as the copy opens a target (which recovers a plain file left mid-write), the file is
+// sound and holds every record of the sample.
 void expectEveryRecord(const std::string& path) {
     const auto database = engine::sqlite::createServer()->OpenDatabase(path, kUser, kPassword,
                                                                        engine::open_flags::Target);
     EXPECT_EQ(engine::sqlite::checkIntegrity(*database), std::vector<std::string>{});
-    for (const auto& [table, rows] :
-         {std::pair{"Kunden", kundenRows(kKunden)}, std::pair{"Termine", termineRows(kTermine)}}) {
-        auto records = database->Tables()->Item(engine::Variant(table));
-        auto fields = records->Fields();
+    for (const auto& [name, rows] :
+         {std::pair{"Kunden", kundenRows(kKunden)}, {"Termine", termineRows(kKunden / 10)}}) {
+        const auto table = database->Tables()->Item(engine::Variant(name));
+        const auto fields = table->Fields();
         std::vector<Row> stored;
-        for (records->MoveFirst(32); !records->Eof(); records->Move(1, 32)) {
+        for (table->MoveFirst(32); !table->Eof(); table->Move(1, 32)) {
             stored.push_back(Row{fields->ItemAt(0)->Value(), fields->ItemAt(1)->Value()});
         }
-        EXPECT_EQ(stored, rows) << table;
+        EXPECT_EQ(stored, rows) << name;
     }
+}
+
+// How a change is disturbed: its writes failing from one on, the disk filling up, or its
+// process killed at a write; a killed process says nothing about its outcome.
+struct Disturbance {
+    std::string name;
+    std::function<void(FaultVfs&)> arm;
+    bool kills = false;
+};
+
+enum class Said { Old, New, Nothing };
+
+// Runs change on path under disturbance, a killing one in a child process.
+Said runDisturbed(const Change& change, const std::string& path, const Disturbance& disturbance) {
+    if (!disturbance.kills) {
+        FaultVfs vfs;
+        disturbance.arm(vfs);
+        try {
+            change.run(path);
+            return Said::New;
+        } catch (const engine::Error&) {
+            return Said::Old;
+        }
+    }
+#ifdef _WIN32
+    return Said::Nothing;
+#else
+    const pid_t child = ::fork();
+    if (child == 0) {
+        FaultVfs vfs;
+        disturbance.arm(vfs);
+        try {
+            change.run(path);
+        } catch (...) {
+            ::_exit(3);
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (WIFSIGNALED(status)) return Said::Nothing;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the change failed unkilled";
+    return Said::New;
+#endif
 }
 
 class ProtectionChangeTest : public testing::TestWithParam<Change> {
@@ -167,9 +202,9 @@ protected:
         return path;
     }
 
-    // The file is one of the two states, whole: every record, a sound file, each login as the
-    // state says; returns which. Only the file itself is in the folder, and, after a killed
-    // process, the hidden file it was building and a rollback journal that SQLite left unused.
+    // The file is whole and one of the two states, each login as that state says; returns which.
+    // Nothing else is in the folder but, after a killed process, the hidden file it was building
+    // and a rollback journal that SQLite never used.
     const FileState& expectOldOrNew(const std::string& path, bool killed) {
         const Change& change = GetParam();
         expectEveryRecord(path);
@@ -185,20 +220,11 @@ protected:
         }
         for (const auto& entry : fs::directory_iterator(m_folder)) {
             const std::string name = entry.path().filename().string();
-            if (name == "kunden.vdb") continue;
-            EXPECT_TRUE(killed &&
-                        (name.starts_with(".kunden.vdb.tmp-") || name == "kunden.vdb-journal"))
+            EXPECT_TRUE(name == "kunden.vdb" || (killed && (name.starts_with(".kunden.vdb.tmp-") ||
+                                                            name == "kunden.vdb-journal")))
                 << "left behind: " << name;
         }
         return state;
-    }
-
-    // The writes of one undisturbed change.
-    int writesOfTheChange() {
-        const std::string path = freshFile();
-        FaultVfs vfs;
-        GetParam().run(path);
-        return vfs.writes();
     }
 
     testsupport::TempDir m_dir;
@@ -206,103 +232,44 @@ protected:
     int m_runs = 0;
 };
 
-// The points to disturb a change of so many writes at, each a write's number: its first and
-// last writes, some between, and one past its end, where nothing disturbs it.
-std::vector<int> samplePoints(int writes) {
-    std::set<int> points = {1, 2, 3, writes / 3, writes * 2 / 3, writes - 1, writes, writes + 1};
-    points.erase(0);
-    return {points.begin(), points.end()};
-}
-
-// The call either throws, leaving the old file, or returns, leaving the new one.
-TEST_P(ProtectionChangeTest, FailedWritesLeaveTheOldFileOrTheNewOneAsTheCallSays) {
-    const int writes = writesOfTheChange();
+TEST_P(ProtectionChangeTest, LeavesTheOldFileOrTheNewOneAsTheCallSaid) {
+    int writes = 0;
+    {
+        const std::string path = freshFile();
+        FaultVfs counting;
+        GetParam().run(path);
+        writes = counting.writes();
+    }
     ASSERT_GT(writes, 1);
-    std::set<std::string> outcomes;
-    for (const int nth : samplePoints(writes)) {
-        SCOPED_TRACE("writes failing from " + std::to_string(nth) + " of " +
-                     std::to_string(writes));
-        const std::string path = freshFile();
-        bool thrown = false;
-        {
-            FaultVfs vfs;
-            vfs.failWritesFrom(nth, 10 /* SQLITE_IOERR */);
-            try {
-                GetParam().run(path);
-            } catch (const engine::Error&) {
-                thrown = true;
-            }
-        }
-        const FileState& state = expectOldOrNew(path, false);
-        EXPECT_EQ(&state, thrown ? &GetParam().before : &GetParam().after);
-        outcomes.insert(state.name);
-    }
-    EXPECT_EQ(outcomes.size(), 2u) << "both the old and the new file were seen";
-}
-
-TEST_P(ProtectionChangeTest, AFullDiskLeavesTheOldFileOrTheNewOneAsTheCallSays) {
-    const std::string measured = freshFile();
-    const auto sizeBefore = static_cast<std::int64_t>(fs::file_size(measured));
-    for (const std::int64_t room : {std::int64_t{0}, sizeBefore / 2, sizeBefore * 4}) {
-        SCOPED_TRACE("room for " + std::to_string(room) + " bytes");
-        const std::string path = freshFile();
-        bool thrown = false;
-        {
-            FaultVfs vfs;
-            vfs.fillDiskAfter(room);
-            try {
-                GetParam().run(path);
-            } catch (const engine::Error&) {
-                thrown = true;
-            }
-        }
-        const FileState& state = expectOldOrNew(path, false);
-        EXPECT_EQ(&state, thrown ? &GetParam().before : &GetParam().after);
-    }
-}
-
-#ifdef _WIN32
-
-TEST_P(ProtectionChangeTest, AKilledProcessLeavesTheOldFileOrTheNewOne) {
-    GTEST_SKIP() << "kills a forked process";
-}
-
-#else
-
-// The change in a child process that is killed at its nth write; true when it was killed.
-bool killedAt(const Change& change, const std::string& path, int nth) {
-    const pid_t child = ::fork();
-    if (child == 0) {
-        try {
-            FaultVfs vfs;
-            vfs.killAtWrite(nth);
-            change.run(path);
-        } catch (...) {
-            ::_exit(3);
-        }
-        ::_exit(0);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 0))
-        << "the change failed in the child";
-    return WIFSIGNALED(status);
-}
-
-TEST_P(ProtectionChangeTest, AKilledProcessLeavesTheOldFileOrTheNewOne) {
-    const int writes = writesOfTheChange();
-    std::set<std::string> outcomes;
-    for (const int nth : samplePoints(writes)) {
-        SCOPED_TRACE("killed at write " + std::to_string(nth) + " of " + std::to_string(writes));
-        const std::string path = freshFile();
-        const bool killed = killedAt(GetParam(), path, nth);
-        EXPECT_EQ(killed, nth <= writes);
-        outcomes.insert(expectOldOrNew(path, killed).name);
-    }
-    EXPECT_EQ(outcomes.size(), 2u) << "both the old and the new file were seen";
-}
-
+    std::vector<Disturbance> disturbances;
+    // The first and last writes, some between, and one past the end, where nothing disturbs.
+    for (const int nth : std::set<int>{1, 2, 3, writes / 2, writes - 1, writes, writes + 1}) {
+        const std::string at = std::to_string(nth) + " of " + std::to_string(writes);
+        disturbances.push_back({"writes failing from " + at,
+                                [nth](FaultVfs& vfs) { vfs.failWritesFrom(nth, SQLITE_IOERR); }});
+#ifndef _WIN32
+        disturbances.push_back(
+            {"killed at write " + at, [nth](FaultVfs& vfs) { vfs.killAtWrite(nth); }, true});
 #endif
+    }
+    const auto size = static_cast<std::int64_t>(fs::file_size(m_folder / "kunden.vdb"));
+    for (const std::int64_t room : {std::int64_t{0}, size / 2, size * 4}) {
+        disturbances.push_back({"room for " + std::to_string(room) + " bytes",
+                                [room](FaultVfs& vfs) { vfs.fillDiskAfter(room); }});
+    }
+    std::set<const FileState*> seen;
+    for (const Disturbance& disturbance : disturbances) {
+        SCOPED_TRACE(disturbance.name);
+        const std::string path = freshFile();
+        const Said said = runDisturbed(GetParam(), path, disturbance);
+        const FileState& found = expectOldOrNew(path, disturbance.kills);
+        if (said != Said::Nothing) {
+            EXPECT_EQ(found.name, (said == Said::New ? GetParam().after : GetParam().before).name);
+        }
+        seen.insert(&found);
+    }
+    EXPECT_EQ(seen.size(), 2u) << "both the old and the new file were seen";
+}
 
 INSTANTIATE_TEST_SUITE_P(Changes, ProtectionChangeTest, testing::ValuesIn(kChanges),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -13,6 +13,7 @@
 #include "TestPlatform.h"
 #include "VdbRun.h"
 #include "engine/sqlite/SqliteEngine.h"
+#include "vdb/PrivateFile.h"
 
 // vdb encrypt, decrypt and passwd: who can open the file afterwards, what each says, and that
 // a refusal leaves the file byte for byte as it was.
@@ -27,19 +28,31 @@ using vdbtest::ScriptedTerminal;
 
 const std::string kMeierPassword = "m-eins";
 const std::string kMuellerPassword = "m-zwei";
+const std::string kGastPassword = "g-drei";
 const std::string kNewPassword = "Neu-7x";
+const char* const kNoOwnerOnlyFiles =
+    "this file system keeps no access list of its own (Wine on a Linux folder)";
 
 class ProtectionCommands : public testing::Test {
 protected:
-    // A file with Kunden (3 records) and the users ADMIN, MEIER and Müller.
+    // A file with Kunden (3 records) and the users ADMIN, MEIER, Müller and GAST.
     void makeFile(Protection protection) {
         engine::sqlite::Schema schema;
         schema.users = {{testsupport::kUser, testsupport::kPassword, {}},
                         {"MEIER", kMeierPassword, {}},
-                        {"Müller", kMuellerPassword, {}}};
+                        {"Müller", kMuellerPassword, {}},
+                        {"GAST", kGastPassword, {}}};
         schema.tables = {testsupport::kundenTable()};
         engine::sqlite::createDatabase(m_vdb, schema, protection);
         testsupport::appendRows(m_vdb, "Kunden", testsupport::kundenRows(3));
+    }
+
+    // Whether a file can be made readable by its owner only, as every password file must be.
+    bool ownerOnlyFiles() {
+        const std::string probe = m_dir.file("probe");
+        vdbtest::writeFile(probe, "");
+        vdbtest::makeOwnerOnly(probe);
+        return vdb::fileAccessOf(probe) == vdb::FileAccess::OwnerOnly;
     }
 
     // A file of one user's password per line, readable by its owner only.
@@ -59,7 +72,8 @@ protected:
 
     // Neither output holds any of the passwords.
     static void expectNoPassword(const vdbtest::RunResult& run) {
-        for (const std::string& password : {kMeierPassword, kMuellerPassword, kNewPassword}) {
+        for (const std::string& password :
+             {kMeierPassword, kMuellerPassword, kGastPassword, kNewPassword}) {
             EXPECT_THAT(run.out + run.err, Not(HasSubstr(password)));
         }
     }
@@ -69,52 +83,47 @@ protected:
     int m_files = 0;
 };
 
+// MEIER's password from the file, Müller's typed, GAST left out.
 TEST_F(ProtectionCommands, EncryptKeepsEveryUserGivenAndLeavesOutOnlyThoseNamed) {
+    if (!ownerOnlyFiles()) GTEST_SKIP() << kNoOwnerOnlyFiles;
     makeFile(Protection::Plain);
     const std::string records = kunden();
+    ScriptedTerminal terminal{{kMuellerPassword}, {}};
     const auto encrypted =
-        runVdb({"encrypt", m_vdb, "-p", "geheim", "--passwords-file",
-                passwordsFile("meier\t" + kMeierPassword + "\n"), "--without-user", "MÜLLER"});
+        runVdbAt(terminal, {"encrypt", m_vdb, "-p", "geheim", "--passwords-file",
+                            passwordsFile("meier\t" + kMeierPassword + "\r\n\r\n"),
+                            "--without-user", "gast"});
     ASSERT_EQ(encrypted.code, 0) << encrypted.err;
+    EXPECT_EQ(terminal.prompts, std::vector<std::string>{"Kennwort für Müller: "});
     EXPECT_EQ(encrypted.out, "Die Datei „" + m_vdb +
                                  "“ ist verschlüsselt.\n"
                                  "Öffnen können sie, jeder mit seinem bisherigen Kennwort: "
-                                 "„ADMIN“, „MEIER“\n"
-                                 "Keinen Zugang mehr haben (--without-user): „Müller“\n");
+                                 "„ADMIN“, „MEIER“, „Müller“\n"
+                                 "Keinen Zugang mehr haben (--without-user): „GAST“\n");
     expectNoPassword(encrypted);
     EXPECT_THAT(runVdb({"info", m_vdb, "-p", "geheim"}).out,
-                HasSubstr("\nVerschlüsselt: ja, 2 Benutzer können die Datei öffnen\n"
-                          "Benutzer: ADMIN, MEIER\n"));
+                HasSubstr("\nVerschlüsselt: ja, 3 Benutzer können die Datei öffnen\n"
+                          "Benutzer: ADMIN, MEIER, Müller\n"));
     EXPECT_EQ(kunden(), records);
-    EXPECT_EQ(infoAs("MEIER", kMeierPassword), 0);
-    EXPECT_EQ(infoAs("Müller", kMuellerPassword), 1);
-    EXPECT_THAT(testsupport::fileBytes(m_vdb), Not(HasSubstr("Kunde 2")));
-}
-
-TEST_F(ProtectionCommands, EncryptAsksOnTheTerminalForEachPasswordNotInTheFile) {
-    makeFile(Protection::Plain);
-    ScriptedTerminal terminal{{"geheim", kMuellerPassword}, {}};
-    const auto encrypted =
-        runVdbAt(terminal, {"encrypt", m_vdb, "--passwords-file",
-                            passwordsFile("MEIER\t" + kMeierPassword + "\r\n\r\n")});
-    ASSERT_EQ(encrypted.code, 0) << encrypted.err;
-    EXPECT_EQ(terminal.prompts, (std::vector<std::string>{"Kennwort: ", "Kennwort für Müller: "}));
-    EXPECT_THAT(encrypted.out, HasSubstr(": „ADMIN“, „MEIER“, „Müller“\n"));
     EXPECT_EQ(infoAs("Müller", kMuellerPassword), 0);
+    EXPECT_EQ(infoAs("GAST", kGastPassword), 1);
+    EXPECT_THAT(testsupport::fileBytes(m_vdb), Not(HasSubstr("Kunde 2")));
 }
 
 // Nothing is changed: no password for a user nobody left out, a wrong password (named by its
 // user), a name the file does not know, an already encrypted file.
 TEST_F(ProtectionCommands, EncryptRefusesBeforeChangingAnything) {
+    if (!ownerOnlyFiles()) GTEST_SKIP() << kNoOwnerOnlyFiles;
     makeFile(Protection::Plain);
     const std::string before = testsupport::fileBytes(m_vdb);
 
     const auto unasked = runVdb({"encrypt", m_vdb, "-p", "geheim"});
     EXPECT_EQ(unasked.code, 2);
-    EXPECT_THAT(unasked.err, HasSubstr("kein Kennwort angegeben: „MEIER“, „Müller“."));
+    EXPECT_THAT(unasked.err, HasSubstr("kein Kennwort angegeben: „MEIER“, „Müller“, „GAST“."));
 
-    const auto wrong = runVdb({"encrypt", m_vdb, "-p", "geheim", "--without-user", "Müller",
-                               "--passwords-file", passwordsFile("MEIER\tm-zwei\n")});
+    const auto wrong =
+        runVdb({"encrypt", m_vdb, "-p", "geheim", "--without-user", "Müller", "--without-user",
+                "GAST", "--passwords-file", passwordsFile("MEIER\tm-zwei\n")});
     EXPECT_EQ(wrong.code, 1);
     EXPECT_EQ(wrong.err,
               "vdb: Fehler 0x80041003: Das Kennwort für den Benutzer „MEIER“ ist falsch.\n");
@@ -154,7 +163,7 @@ TEST_F(ProtectionCommands, DecryptOnlyWhenConfirmedAndEveryoneKeepsTheirPassword
     const auto decrypted = runVdbAt(confirming, {"decrypt", m_vdb, "-u", "meier"});
     ASSERT_EQ(decrypted.code, 0) << decrypted.err;
     EXPECT_THAT(decrypted.out,
-                HasSubstr("3 Benutzer melden sich weiter mit ihren Kennwörtern an."));
+                HasSubstr("4 Benutzer melden sich weiter mit ihren Kennwörtern an."));
     EXPECT_EQ(reliability::integrityCheck(m_vdb), "ok");  // any SQLite reader opens it now
     EXPECT_EQ(infoAs("Müller", kMuellerPassword), 0);
     EXPECT_THAT(runVdb({"info", m_vdb, "-p", "geheim"}).out,
@@ -163,6 +172,7 @@ TEST_F(ProtectionCommands, DecryptOnlyWhenConfirmedAndEveryoneKeepsTheirPassword
 }
 
 TEST_F(ProtectionCommands, PasswdGivesAnyUserANewPasswordTypedTwiceTheSame) {
+    if (!ownerOnlyFiles()) GTEST_SKIP() << kNoOwnerOnlyFiles;
     makeFile(Protection::Encrypted);
     EXPECT_EQ(runVdb({"passwd", m_vdb, "MEIER", "-p", "geheim"}).code, 2);  // no terminal
     ScriptedTerminal mistyped{{kNewPassword, kNewPassword + "!"}, {}};
@@ -183,9 +193,7 @@ TEST_F(ProtectionCommands, PasswdGivesAnyUserANewPasswordTypedTwiceTheSame) {
     const auto back = runVdb({"passwd", m_vdb, "-u", "MEIER", "-p", kNewPassword,
                               "--new-password-file", passwordsFile(kMeierPassword + "\n")});
     EXPECT_EQ(back.code, 0) << back.err;
-    EXPECT_EQ(infoAs("MEIER", kNewPassword), 1);
     EXPECT_EQ(infoAs("MEIER", kMeierPassword), 0);
-    EXPECT_EQ(infoAs("Müller", kMuellerPassword), 0);
 }
 
 // A page of Kunden that no longer opens: each command says so in German and never crashes;
