@@ -134,7 +134,7 @@ void defineEncryptCommand(CLI::App& app, EncryptArguments& arguments) {
         "dann: ein Absturz oder ein voller Datenträger lässt die alte Datei, wie sie war.\n"
         "Jeder Benutzer der Datei behält den Zugang mit seinem Kennwort; jedes Kennwort wird "
         "geprüft. Die Kennwörter der anderen Benutzer kommen aus --passwords-file, sonst fragt "
-        "vdb am Terminal nach (\"Kennwort für NAME: \"). Wer den Zugang verlieren soll, wird "
+        "vdb am Terminal nach („Kennwort für NAME:“). Wer den Zugang verlieren soll, wird "
         "mit --without-user genannt; ein Benutzer ohne Kennwort, den --without-user nicht "
         "nennt, ergibt Rückgabewert 2, und die Datei bleibt unverändert. Der angemeldete "
         "Benutzer (-u) behält den Zugang; sein Kennwort kommt aus -p, --password-file, "
