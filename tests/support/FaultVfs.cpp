@@ -2,8 +2,13 @@
 
 #include <sqlite3.h>
 
+#ifndef _WIN32
+#include <signal.h>
+#endif
+
 #include <algorithm>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <stdexcept>
@@ -16,6 +21,7 @@ struct FaultState {
     sqlite3_vfs* real = nullptr;
     sqlite3_vfs vfs{};
     int writesUntilFailure = 0;  // 0: disarmed
+    int writesUntilKill = 0;     // 0: disarmed
     std::int64_t room = -1;      // how much more the files may grow; -1: no limit
     int error = SQLITE_FULL;
     int failed = 0;
@@ -38,10 +44,20 @@ sqlite3_file* real(sqlite3_file* file) {
     return reinterpret_cast<FaultFile*>(file)->real;
 }
 
+[[noreturn]] void killProcess() {
+#ifdef _WIN32
+    std::_Exit(137);
+#else
+    ::raise(SIGKILL);
+    std::_Exit(137);
+#endif
+}
+
 // The error the next write, growing its file by growth bytes, fails with, or SQLITE_OK.
 int writeError(std::int64_t growth) {
     const std::lock_guard lock(stateMutex);
     ++state.writes;
+    if (state.writesUntilKill > 0 && --state.writesUntilKill == 0) killProcess();
     if (state.room >= 0 && growth > 0) {
         if (growth > state.room) {
             state.room = 0;
@@ -212,6 +228,11 @@ void FaultVfs::failWritesFrom(int nth, int sqliteError) {
 void FaultVfs::fillDiskAfter(std::int64_t room) {
     const std::lock_guard lock(stateMutex);
     state.room = room;
+}
+
+void FaultVfs::killAtWrite(int nth) {
+    const std::lock_guard lock(stateMutex);
+    state.writesUntilKill = nth;
 }
 
 void FaultVfs::disarm() {

@@ -5,7 +5,7 @@
 // Fails SQLite's writes on demand, to test disk-full and write errors: while a FaultVfs
 // exists it is SQLite's default file layer, passing every call to the real one, except
 // that once armed, the Nth write from then on and every later one fail. It also holds reads
-// back on demand, as a busy disk would.
+// back on demand, as a busy disk would, and kills the process at a write, as kill -9 would.
 namespace testsupport {
 
 class FaultVfs {
@@ -22,6 +22,9 @@ public:
     // write that would grow them further fails with SQLITE_FULL, one within a file's present
     // size still succeeds.
     void fillDiskAfter(std::int64_t room);
+    // The nth write from now (1 = the next one) kills the process before it reaches the file
+    // (SIGKILL; where there is none, an immediate exit): for a child process a test forked.
+    void killAtWrite(int nth);
     // Ends both kinds of failure.
     void disarm();
     int failedWrites() const;

@@ -89,8 +89,10 @@ TEST_F(CommandLine, HelpExitsWithZero) {
     EXPECT_EQ(result.code, 0);
     EXPECT_THAT(result.out, HasSubstr("import"));
     EXPECT_THAT(result.out, HasSubstr("repair"));
-    EXPECT_THAT(result.out,
-                HasSubstr("deren Datensätze jedes SQLite-Werkzeug ohne Anmeldung liest"));
+    EXPECT_THAT(result.out, HasSubstr("Eine verschlüsselte Datei öffnet nur die Anmeldung eines "
+                                      "ihrer Benutzer; wer ein Kennwort hat, liest alles."));
+    EXPECT_THAT(result.out, HasSubstr("Eine unverschlüsselte Datei liest jedes SQLite-Werkzeug "
+                                      "ohne Anmeldung"));
 }
 
 TEST_F(CommandLine, UnknownCommandIsNamedAndTheCommandsAreListed) {
@@ -98,8 +100,8 @@ TEST_F(CommandLine, UnknownCommandIsNamedAndTheCommandsAreListed) {
     EXPECT_EQ(result.code, 2);
     EXPECT_EQ(result.err.rfind("vdb: unbekannter Befehl „reparier“\nBefehle:\n", 0), 0u)
         << result.err;
-    for (const char* command :
-         {"create", "import", "dump", "info", "repair", "demo", "compare", "copy"}) {
+    for (const char* command : {"create", "import", "dump", "info", "repair", "demo", "compare",
+                                "copy", "encrypt", "decrypt", "passwd"}) {
         EXPECT_THAT(result.err, HasSubstr(std::string("\n  ") + command + " ")) << command;
     }
 }

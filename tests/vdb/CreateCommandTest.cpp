@@ -30,6 +30,8 @@ TEST_F(CreateCommand, MakesTheDatabaseThatInfoThenShows) {
     ASSERT_EQ(info.code, 0) << info.err;
     EXPECT_EQ(info.out, "Datenbank „" + m_vdb +
                             "“\n"
+                            "Verschlüsselt: nein, jedes SQLite-Werkzeug liest die Datensätze "
+                            "ohne Anmeldung\n"
                             "Benutzer: ADMIN\n"
                             "Tabelle Kunden „Kundenstamm“, 0 Datensätze\n"
                             "  Felder:\n"

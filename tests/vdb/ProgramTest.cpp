@@ -64,6 +64,16 @@ TEST_F(Program, ExitCodesForSuccessFailureAndUsage) {
     EXPECT_EQ(run("", "info"), 2);
 }
 
+// Without a terminal the program cannot ask: decrypt wants --yes, passwd a new password file.
+TEST_F(Program, DecryptAndPasswdDoNotWaitForATerminalThatIsNotThere) {
+    const std::string before = testsupport::fileBytes(m_vdb);
+    EXPECT_EQ(run("", "decrypt '" + m_vdb + "' -p geheim"), 2);
+    EXPECT_NE(err().find("--yes"), std::string::npos) << err();
+    EXPECT_EQ(run("", "passwd '" + m_vdb + "' -p geheim"), 2);
+    EXPECT_NE(err().find("--new-password-file"), std::string::npos) << err();
+    EXPECT_EQ(testsupport::fileBytes(m_vdb), before);
+}
+
 }  // namespace
 
 #endif

@@ -26,7 +26,25 @@ const char* const kKundenSchema = R"({
 
 RunResult runVdb(const std::vector<std::string>& args, std::function<std::string()> askPassword) {
     std::ostringstream out, err;
-    vdb::Console console{out, err, std::move(askPassword), nullptr, false};
+    vdb::Console console{out, err, std::move(askPassword), nullptr, false, nullptr, nullptr};
+    RunResult result;
+    result.code = vdb::runCommandLine(args, console);
+    result.out = out.str();
+    result.err = err.str();
+    return result;
+}
+
+RunResult runVdbAt(ScriptedTerminal& terminal, const std::vector<std::string>& args) {
+    const auto answer = [&terminal](const std::string& prompt) {
+        terminal.prompts.push_back(prompt);
+        if (terminal.answers.empty()) return std::string();
+        std::string next = terminal.answers.front();
+        terminal.answers.erase(terminal.answers.begin());
+        return next;
+    };
+    std::ostringstream out, err;
+    vdb::Console console{out,    err,   [&] { return answer("Kennwort: "); }, nullptr, false,
+                         answer, answer};
     RunResult result;
     result.code = vdb::runCommandLine(args, console);
     result.out = out.str();
@@ -41,7 +59,7 @@ RunResult runCopyWith(const std::vector<std::string>& args,
     vdb::defineCopyCommand(app, arguments);
     app.parse(std::vector<std::string>(args.rbegin(), args.rend()));
     std::ostringstream out, err;
-    vdb::Console console{out, err, nullptr, nullptr, false};
+    vdb::Console console{out, err, nullptr, nullptr, false, nullptr, nullptr};
     RunResult result;
     result.code =
         vdb::copyCommand(*app.get_subcommands().front(), arguments, console, createServer);

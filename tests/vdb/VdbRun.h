@@ -20,6 +20,16 @@ struct RunResult {
 RunResult runVdb(const std::vector<std::string>& args,
                  std::function<std::string()> askPassword = nullptr);
 
+// A terminal for runVdbAt: it answers every question in turn (the login's password, a secret,
+// a yes or no alike) and keeps each prompt, "Kennwort: " for the login's.
+struct ScriptedTerminal {
+    std::vector<std::string> answers;
+    std::vector<std::string> prompts;
+};
+
+// Runs the tool's command line in-process as on that terminal.
+RunResult runVdbAt(ScriptedTerminal& terminal, const std::vector<std::string>& args);
+
 // Runs `vdb copy …` in-process (args begin with "copy") with the run's engine server made by
 // createServer, as a fault engine needs.
 RunResult runCopyWith(const std::vector<std::string>& args,

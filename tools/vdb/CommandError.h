@@ -12,4 +12,11 @@ public:
     explicit CommandError(const std::string& message) : std::runtime_error(message) {}
 };
 
+// A command line that the parser accepts but the command cannot run as asked, found before
+// anything is changed: a user the file does not know, a password nobody gave. Exit code Usage.
+class UsageError : public CommandError {
+public:
+    using CommandError::CommandError;
+};
+
 }  // namespace vdb

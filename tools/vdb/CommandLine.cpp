@@ -10,12 +10,15 @@
 #include "vdb/CompareCommand.h"
 #include "vdb/CopyCommand.h"
 #include "vdb/CreateCommand.h"
+#include "vdb/DecryptCommand.h"
 #include "vdb/DemoCommand.h"
 #include "vdb/DumpCommand.h"
+#include "vdb/EncryptCommand.h"
 #include "vdb/GermanHelp.h"
 #include "vdb/ImportCommand.h"
 #include "vdb/InfoCommand.h"
 #include "vdb/Login.h"
+#include "vdb/PasswdCommand.h"
 #include "vdb/RepairCommand.h"
 #include "version/Version.h"
 
@@ -40,6 +43,9 @@ struct Arguments {
     bool deleteTarget = false;
     bool compareData = false;  // compare: also value by value
     CopyArguments copy;
+    EncryptArguments encrypt;
+    DecryptArguments decrypt;
+    PasswdArguments passwd;
 };
 
 void addLoginOptions(CLI::App& command, Arguments& arguments) {
@@ -70,7 +76,8 @@ Login targetLogin(const CLI::App& command, const Arguments& arguments, const Log
     if (command.get_option("--target-user")->count() == 0) return source;
     std::optional<std::string> option;
     if (command.get_option("--target-password")->count() > 0) option = arguments.targetPassword;
-    Console prompt{console.out, console.err, console.askTargetPassword, nullptr, false};
+    Console prompt = console;
+    prompt.askPassword = console.askTargetPassword;
     return {arguments.targetUser, resolvePassword(option, prompt, kTargetPasswordVariable)};
 }
 
@@ -132,16 +139,22 @@ void defineCommands(CLI::App& app, Arguments& arguments) {
     app.require_subcommand(1);
     app.footer(
         "Rückgabewerte: 0 Erfolg; 1 Fehler der Datenbank (mit Fehlercode) oder einer "
-        "Eingabedatei (Schema, CSV); 2 falscher Aufruf; bei copy außerdem 3 (Lauf beendet, "
-        "aber mit Fehlern) und 4 (abgebrochen), siehe vdb copy --help; bei info und repair "
-        "außerdem 3 (die Datei muss repariert werden).\n"
-        "Eine .vdb-Datei ist eine SQLite-Datei, deren Datensätze jedes SQLite-Werkzeug ohne "
-        "Anmeldung liest: legen Sie Datenbankdateien nur in Ordner, die allein ihre Benutzer "
-        "lesen können, und kopieren Sie sie nur in solche Ordner.\n"
+        "Eingabedatei (Schema, CSV, Kennwortdatei); 2 falscher Aufruf; bei copy außerdem 3 "
+        "(Lauf beendet, aber mit Fehlern) und 4 (abgebrochen), siehe vdb copy --help; bei info "
+        "und repair außerdem 3 (die Datei muss repariert werden); bei decrypt außerdem 4 (nicht "
+        "bestätigt). encrypt, decrypt und passwd lassen die Datei bei 1 und 2, wie sie war.\n"
+        "create und demo legen verschlüsselte Dateien an (mit --unencrypted unverschlüsselte). "
+        "Eine verschlüsselte Datei öffnet nur die Anmeldung eines ihrer Benutzer; wer ein "
+        "Kennwort hat, liest alles. Ein verlorenes Kennwort lässt sich nicht wiederherstellen, "
+        "doch jeder andere Benutzer der Datei kann mit vdb passwd ein neues geben: halten Sie "
+        "einen zweiten Benutzer, dessen Kennwort sicher verwahrt ist. Eine unverschlüsselte "
+        "Datei liest jedes SQLite-Werkzeug ohne Anmeldung: legen Sie sie nur in Ordner, die "
+        "allein ihre Benutzer lesen können, oder verschlüsseln Sie sie mit vdb encrypt.\n"
         "CSV: UTF-8, Zeilenende CR LF (LF wird beim Import ebenso gelesen), Texte in "
         "Anführungszeichen, leere Zelle ohne Anführungszeichen = kein Wert, \"\" = leerer Text, "
         "Wahrheitswerte true/false.\n"
-        "Kennwort: -p, sonst Umgebungsvariable VDB_PASSWORD, sonst Abfrage am Terminal.");
+        "Kennwort: -p, sonst --password-file (copy, encrypt, decrypt, passwd), sonst "
+        "Umgebungsvariable VDB_PASSWORD, sonst Abfrage am Terminal.");
     auto* create =
         addFileCommand(app, "create", "legt eine leere Datenbank nach Schema an", arguments);
     create->add_option("--schema", arguments.schemaFile, "Schemadatei (JSON)")->required();
@@ -185,6 +198,9 @@ void defineCommands(CLI::App& app, Arguments& arguments) {
 
     defineCompare(app, arguments);
     defineCopyCommand(app, arguments.copy);
+    defineEncryptCommand(app, arguments.encrypt);
+    defineDecryptCommand(app, arguments.decrypt);
+    definePasswdCommand(app, arguments.passwd);
 }
 
 // When the first word names no command: "vdb: unbekannter Befehl „WORT“", the list of
@@ -232,11 +248,18 @@ int runCommandLine(const std::vector<std::string>& args, Console& console) {
     if (auto code = parse(app, args, console)) return *code;
     try {
         const CLI::App& command = *app.get_subcommands().front();
-        if (command.get_name() == "compare") return compare(command, arguments, console);
-        if (command.get_name() == "copy") return copyCommand(command, arguments.copy, console);
+        const std::string& name = command.get_name();
+        if (name == "compare") return compare(command, arguments, console);
+        if (name == "copy") return copyCommand(command, arguments.copy, console);
+        if (name == "encrypt") return encryptCommand(command, arguments.encrypt, console);
+        if (name == "decrypt") return decryptCommand(command, arguments.decrypt, console);
+        if (name == "passwd") return passwdCommand(command, arguments.passwd, console);
         return dispatch(command, arguments, console);
     } catch (const engine::Error& error) {
         console.err << "vdb: " << errorText(error) << "\n";
+    } catch (const UsageError& error) {
+        console.err << "vdb: " << error.what() << "\n";
+        return exit_code::Usage;
     } catch (const CommandError& error) {
         console.err << "vdb: " << error.what() << "\n";
     } catch (const std::exception& error) {

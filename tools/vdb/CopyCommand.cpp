@@ -1,8 +1,6 @@
 #include "vdb/CopyCommand.h"
 
 #include <cstdint>
-#include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <optional>
 
@@ -12,19 +10,16 @@
 #include "copy/TargetLogin.h"
 #include "engine/DbServer.h"
 #include "engine/Error.h"
-#include "engine/Utf8Path.h"
 #include "engine/sqlite/SqliteEngine.h"
 #include "log/ProgressLog.h"
 #include "report/JsonReport.h"
 #include "report/LogFile.h"
 #include "report/RunRecorder.h"
 #include "report/SummaryTable.h"
-#include "vdb/CommandError.h"
 #include "vdb/CommandLine.h"
 #include "vdb/CompareCommand.h"
 #include "vdb/CopyPlatform.h"
 #include "vdb/Login.h"
-#include "vdb/PrivateFile.h"
 #include "vdb/ProgressDisplay.h"
 #include "vdb/SignalCancel.h"
 #include "verify/CopyCheck.h"
@@ -32,29 +27,6 @@
 namespace vdb {
 
 namespace {
-
-// The first line of a password file that only its owner may read.
-std::string readPasswordFile(const std::string& path) {
-    const FileAccess access = fileAccessOf(path);
-    if (access == FileAccess::Unknown) {
-        throw CommandError("Die Kennwortdatei " + engine::quoted(path) +
-                           " kann nicht gelesen werden.");
-    }
-    if (access == FileAccess::OpenToOthers) {
-        throw CommandError("Die Kennwortdatei " + engine::quoted(path) +
-                           " ist für andere Benutzer zugänglich; sie wird nicht verwendet. "
-                           "Erlaubt ist nur der Zugriff des Eigentümers (" +
-                           kOwnerOnlyHint + ").");
-    }
-    std::ifstream file(engine::pathFromUtf8(path), std::ios::binary);
-    std::string line;
-    if (!file || !std::getline(file, line)) {
-        throw CommandError("Die Kennwortdatei " + engine::quoted(path) +
-                           " kann nicht gelesen werden.");
-    }
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    return line;
-}
 
 bool given(const CLI::App& command, const char* option) {
     return command.get_option(option)->count() > 0;
@@ -64,11 +36,9 @@ bool given(const CLI::App& command, const char* option) {
 std::string passwordFrom(const CLI::App& command, const char* option, const std::string& value,
                          const char* fileOption, const std::string& file, const char* variable,
                          const std::function<std::string()>& ask) {
-    if (given(command, option)) return value;
-    if (given(command, fileOption)) return readPasswordFile(file);
-    if (const char* fromEnvironment = std::getenv(variable)) return fromEnvironment;
-    if (ask) return ask();
-    return {};
+    return resolvePassword(given(command, option) ? std::optional(value) : std::nullopt,
+                           given(command, fileOption) ? std::optional(file) : std::nullopt,
+                           variable, ask);
 }
 
 CopyForm makeForm(const CLI::App& command, const CopyArguments& arguments, const Console& console) {

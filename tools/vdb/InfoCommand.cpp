@@ -48,6 +48,16 @@ void writeTable(const TableSpec& table, std::int32_t records, std::ostream& out)
     for (const IndexSpec& index : table.indexes) writeIndex(index, out);
 }
 
+void writeEncryption(const engine::sqlite::Encryption& encryption, std::ostream& out) {
+    if (encryption.encrypted) {
+        out << "Verschlüsselt: ja, " << encryption.users
+            << (encryption.users == 1 ? " Benutzer kann" : " Benutzer können")
+            << " die Datei öffnen\n";
+    } else {
+        out << "Verschlüsselt: nein, jedes SQLite-Werkzeug liest die Datensätze ohne Anmeldung\n";
+    }
+}
+
 void writeLeftMidWrite(bool readable, std::ostream& out) {
     out << "Zustand: beim letzten Schreiben nicht sauber geschlossen; "
         << (readable ? "gezeigt wird der Stand ohne die nicht abgeschlossenen Änderungen."
@@ -67,9 +77,11 @@ bool anySuspended(const engine::sqlite::Schema& schema) {
 }  // namespace
 
 int infoCommand(const std::string& file, const Login& login, std::ostream& out) {
+    const engine::sqlite::Encryption encryption = engine::sqlite::encryptionOf(file);
     const engine::sqlite::OpenedFile inspected =
         engine::sqlite::openForInspection(file, login.user, login.password);
     out << "Datenbank " << engine::quoted(file) << "\n";
+    writeEncryption(encryption, out);
     if (!inspected.database) {
         writeLeftMidWrite(false, out);
         return exit_code::Partial;

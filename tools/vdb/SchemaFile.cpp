@@ -145,7 +145,7 @@ engine::sqlite::TableSpec table(const Node& node) {
 
 engine::sqlite::UserSpec user(const Node& node) {
     requireObject(node, {"name", "password"});
-    return {name(node, "name"), optionalText(node, "password")};
+    return {name(node, "name"), optionalText(node, "password"), {}};
 }
 
 }  // namespace

@@ -27,9 +27,11 @@ public:
     // Whether standard error is a terminal, where a progress display may be drawn.
     static bool errorIsTerminal();
 
-    // One line from the terminal on standard input, without its line end, not echoed while it is
-    // typed; UTF-8.
-    static std::string readLineWithoutEcho();
+    // Whether a line is shown on the terminal as it is typed.
+    enum class Echo { On, Off };
+
+    // One line from the terminal on standard input, without its line end; UTF-8.
+    static std::string readLine(Echo echo);
 
 private:
     unsigned m_savedOutputCodePage = 0;

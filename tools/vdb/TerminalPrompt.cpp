@@ -6,23 +6,24 @@
 
 namespace vdb {
 
-namespace {
-
-std::string askWithPrompt(const char* prompt) {
+std::string askSecretOnTerminal(const std::string& prompt) {
     std::cerr << prompt << std::flush;
-    const std::string password = Terminal::readLineWithoutEcho();
+    const std::string secret = Terminal::readLine(Terminal::Echo::Off);
     std::cerr << "\n";
-    return password;
+    return secret;
 }
 
-}  // namespace
+std::string askAnswerOnTerminal(const std::string& prompt) {
+    std::cerr << prompt << std::flush;
+    return Terminal::readLine(Terminal::Echo::On);
+}
 
 std::string askPasswordOnTerminal() {
-    return askWithPrompt("Kennwort: ");
+    return askSecretOnTerminal("Kennwort: ");
 }
 
 std::string askTargetPasswordOnTerminal() {
-    return askWithPrompt("Kennwort der Zieldatenbank: ");
+    return askSecretOnTerminal("Kennwort der Zieldatenbank: ");
 }
 
 }  // namespace vdb

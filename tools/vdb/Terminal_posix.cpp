@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <iostream>
+#include <optional>
 
 namespace vdb {
 
@@ -47,8 +48,9 @@ bool Terminal::errorIsTerminal() {
     return isatty(STDERR_FILENO) != 0;
 }
 
-std::string Terminal::readLineWithoutEcho() {
-    EchoOff echoOff;
+std::string Terminal::readLine(Echo echo) {
+    std::optional<EchoOff> echoOff;
+    if (echo == Echo::Off) echoOff.emplace();
     std::string line;
     std::getline(std::cin, line);
     return line;

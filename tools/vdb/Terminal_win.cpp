@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 #include "engine/Utf8Path.h"
 
@@ -86,8 +87,9 @@ bool Terminal::errorIsTerminal() {
 }
 
 // Read as UTF-16 from the console itself, so that an umlaut in a password arrives whole.
-std::string Terminal::readLineWithoutEcho() {
-    EchoOff echoOff;
+std::string Terminal::readLine(Echo echo) {
+    std::optional<EchoOff> echoOff;
+    if (echo == Echo::Off) echoOff.emplace();
     const HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
     std::wstring line;
     wchar_t character = 0;

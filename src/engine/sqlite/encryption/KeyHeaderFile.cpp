@@ -34,13 +34,14 @@ std::vector<unsigned char> readRegion(const LayerFile& file) {
     return bytes;
 }
 
-void writeCopy(LayerFile& file, const std::vector<unsigned char>& copy, std::int64_t at) {
-    int rc = file.write(copy.data(), static_cast<int>(copy.size()), at);
-    if (rc == SQLITE_OK) rc = file.sync();
-    if (rc != SQLITE_OK) throwSqlite(rc, nullptr, {});
+int writeCopy(LayerFile& file, const std::vector<unsigned char>& copy, std::int64_t at) {
+    const int rc = file.write(copy.data(), static_cast<int>(copy.size()), at);
+    return rc == SQLITE_OK ? file.sync() : rc;
 }
 
-void writeHeader(LayerFile& file, FileKeys& keys) {
+// Writes keys' header into both copies, the one that is not the newest first; the first
+// failure's code, or SQLITE_OK.
+int writeHeader(LayerFile& file, FileKeys& keys) {
     const std::vector<unsigned char> region = readRegion(file);
     const auto first = key_header::newestCopy(
         std::span(region).first(std::min<std::size_t>(region.size(), kCopyBytes)));
@@ -51,16 +52,27 @@ void writeHeader(LayerFile& file, FileKeys& keys) {
     // The copy that holds the newest header is overwritten last.
     const bool firstIsNewest = first && newest && first->generation == newest->generation;
     const std::int64_t older = firstIsNewest ? kCopyBytes : 0;
-    writeCopy(file, copy, older);
-    writeCopy(file, copy, kCopyBytes - older);
+    const int rc = writeCopy(file, copy, older);
+    return rc == SQLITE_OK ? writeCopy(file, copy, kCopyBytes - older) : rc;
 }
 
+// Whether the newest whole copy in the file is header.
+bool holds(const LayerFile& file, const key_header::KeyHeader& header) {
+    const auto newest = key_header::newestCopy(readRegion(file));
+    return newest && newest->generation == header.generation && newest->code == header.code;
+}
+
+// Writes keys' header into the file at path. In a file that had a header, a write that failed
+// may still have left a whole copy of the new one: it then counts, and nothing is thrown.
 void writeHeaderInto(const std::string& path, LayerFile::Access access, FileKeys& keys) {
     const FileName name = layerName(path);
     if (!name) throwSqlite(SQLITE_NOMEM, nullptr, {});
     LayerFile file(*sqlite3_vfs_find(nullptr), name.get(), access);
     if (!file.isOpen()) throwSqlite(SQLITE_CANTOPEN, nullptr, path);
-    writeHeader(file, keys);
+    const int rc = writeHeader(file, keys);
+    if (rc != SQLITE_OK && (access == LayerFile::Access::Create || !holds(file, keys.header))) {
+        throwSqlite(rc, nullptr, {});
+    }
 }
 
 }  // namespace

@@ -20,7 +20,9 @@ std::optional<key_header::KeyHeader> readKeyHeader(const std::string& path);
 // Writes keys' header into the file at path, under the next generation, signed: first into the
 // copy that is not the newest, synced, then into the other, synced, so that a write cut off at
 // any point leaves a whole copy of the old header or of the new one. A file with no header yet
-// (a new one) gets both copies. Throws engine::Error IoError when a write fails.
+// (a new one) gets both copies. Throws engine::Error IoError when a write fails and the old
+// header still counts; once a whole copy of the new header is in the file, it counts, and a
+// failure after that is not thrown.
 void writeKeyHeader(const std::string& path, FileKeys& keys);
 
 // Creates a file at path holding nothing but keys' header, both copies, synced: the start of a
