@@ -20,9 +20,10 @@ work="$build/bench-instructions"
 rm -rf "$work"
 mkdir -p "$work"
 
-# make_demo NAME CUSTOMERS: writes $work/NAME.vdb and its report $work/NAME.demo.txt.
+# make_demo NAME CUSTOMERS: writes $work/NAME.vdb and its report $work/NAME.demo.txt; plain, as
+# SQLite's own copy reads it.
 make_demo() {
-    "$vdb" demo "$work/$1.vdb" --records "$2" >"$work/$1.demo.txt"
+    "$vdb" demo "$work/$1.vdb" --records "$2" --unencrypted >"$work/$1.demo.txt"
 }
 
 # The records of demo NAME, from the record counts its report lists per table.

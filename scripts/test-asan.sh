@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # `make test-asan`: builds everything with AddressSanitizer and UndefinedBehaviorSanitizer in
-# build-asan (Debug) and runs the test suite there. ASAN_TESTS, an extended regular expression,
-# limits the run to the tests whose executable (engine_tests, copy_tests, log_tests,
-# fuzz_regression_tests, ...) or whose own name matches it: ASAN_TESTS='engine|copy|log|fuzz'.
+# build-asan (Debug) and runs the test suite there, on plain and on encrypted files. ASAN_TESTS, an
+# extended regular expression, limits the run to the tests whose executable (engine_tests,
+# copy_tests, log_tests, fuzz_regression_tests, ...) or whose own name matches it:
+# ASAN_TESTS='engine|copy|log|fuzz'; '^encrypted/' matches the tests on encrypted files.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # `make test-tsan`: builds the tests that run the engine's threads (engine_tests, copy_tests,
-# reliability_tests, vdb_tests) with ThreadSanitizer in build-tsan and runs them through ctest.
-# Any report of a data race or a lock-order inversion fails the run.
+# reliability_tests, vdb_tests) with ThreadSanitizer in build-tsan and runs them through ctest, on
+# plain and on encrypted files (each test is registered for both). Any report of a data race or a
+# lock-order inversion fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

@@ -198,7 +198,7 @@ TEST_P(TargetCredentials, EnabledStateChoosesTheUserOfBothOpenings) {
             ? engine::sqlite::UserSpec{testsupport::kTargetUser, testsupport::kTargetPassword}
             : engine::sqlite::UserSpec{testsupport::kUser, testsupport::kPassword});
     schema.tables = {termineTable()};
-    engine::sqlite::createDatabase(target, schema, engine::sqlite::Protection::Plain);
+    engine::sqlite::createDatabase(target, schema, testsupport::fileProtection());
     form.destUserEnabled = GetParam().destUserEnabled;
     runImport();
 

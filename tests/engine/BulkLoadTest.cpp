@@ -14,6 +14,7 @@
 
 #include "EngineTestFiles.h"
 #include "FaultVfs.h"
+#include "RawSqlite.h"
 #include "TempDir.h"
 #include "TestDatabase.h"
 #include "engine/DbServer.h"
@@ -48,15 +49,7 @@ void addKunde(engine::Table& table, I32 id, const std::string& name = "Kunde") {
 
 // A single integer read with plain SQLite, bypassing the engine.
 std::int64_t rawCount(const std::string& path, const std::string& sql) {
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_stmt* stmt = nullptr;
-    sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr);
-    const std::int64_t value =
-        sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int64(stmt, 0) : -1;
-    sqlite3_finalize(stmt);
-    sqlite3_close(db);
-    return value;
+    return std::stoll(testsupport::queryRows(path, sql).at(0).at(0));
 }
 
 // The problems SQLite's integrity check finds in the file.
@@ -211,9 +204,9 @@ TEST_F(BulkLoadTest, ActivatingAnIndexAfterQueuedRecordsSettlesTheWriterFirst) {
     kunden->MoveFirst(32);  // the cursor's statement is prepared
     // From outside, the table is given a check that refuses the last record when the writer
     // stores it.
-    enginetest::rawSql(m_path,
-                       "DROP TABLE data_1; CREATE TABLE data_1(f0 INTEGER CHECK (f0 <> 299), "
-                       "f1 TEXT, f2 INTEGER, f3 INTEGER) STRICT");
+    testsupport::execSql(m_path,
+                         "DROP TABLE data_1; CREATE TABLE data_1(f0 INTEGER CHECK (f0 <> 299), "
+                         "f1 TEXT, f2 INTEGER, f3 INTEGER) STRICT");
     for (I32 id = 0; id < 300; ++id) addKunde(*kunden, id, "Kunde " + std::to_string(999 - id));
     EXPECT_EQ(codeOf([&] { kunden->Indexes()->Activate(Variant("NameIdx")); }), codes::IoError);
 
@@ -425,9 +418,9 @@ TEST_F(BulkLoadTest, LoadBesideACursorReadingTheSameDatabaseStoresEveryRecord) {
 // Records stored together go in as one statement; a record refused in the middle of it leaves
 // the records before it stored once each, as if they had come one by one.
 TEST_F(BulkLoadTest, RecordRefusedAmongRecordsStoredTogetherKeepsTheOnesBeforeItOnce) {
-    enginetest::rawSql(m_path,
-                       "DROP TABLE data_1; CREATE TABLE data_1(f0 INTEGER CHECK (f0 <> 5), "
-                       "f1 TEXT, f2 INTEGER, f3 INTEGER) STRICT");
+    testsupport::execSql(m_path,
+                         "DROP TABLE data_1; CREATE TABLE data_1(f0 INTEGER CHECK (f0 <> 5), "
+                         "f1 TEXT, f2 INTEGER, f3 INTEGER) STRICT");
     {
         auto database = reopenBulk();
         auto kunden = database->Tables()->Item(Variant("Kunden"));

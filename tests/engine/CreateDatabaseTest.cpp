@@ -61,7 +61,7 @@ protected:
         Schema schema;
         schema.users = {{testsupport::kUser, testsupport::kPassword}, {"Gast", "offen"}};
         schema.tables = enginetest::standardTables();
-        engine::sqlite::createDatabase(m_source, schema, engine::sqlite::Protection::Plain);
+        engine::sqlite::createDatabase(m_source, schema, testsupport::fileProtection());
         testsupport::appendRows(m_source, "Kunden", {{std::int32_t{1}, "Anna", true, Variant()}});
     }
 
@@ -177,7 +177,7 @@ TEST(CreateDatabaseSchemaTest, RefusesBadSchemasWithInvalidArgument) {
     }
     EXPECT_EQ(codeOf([&] {
                   engine::sqlite::createDatabase(dir.file("leer.vdb"), Schema{},
-                                                 engine::sqlite::Protection::Plain);
+                                                 testsupport::fileProtection());
               }),
               codes::InvalidArgument);
     EXPECT_EQ(entriesIn(dir.path()), 0u);

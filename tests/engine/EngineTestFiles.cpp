@@ -1,9 +1,5 @@
 #include "EngineTestFiles.h"
 
-#include <sqlite3.h>
-
-#include <stdexcept>
-
 #include "TestDatabase.h"
 #include "engine/Error.h"
 #include "engine/Field.h"
@@ -51,17 +47,6 @@ std::int32_t codeOf(const std::function<void()>& work) {
         return error.code();
     }
     return 0;
-}
-
-void rawSql(const std::string& path, const std::string& sql) {
-    sqlite3* db = nullptr;
-    if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) throw std::runtime_error("open failed");
-    char* message = nullptr;
-    const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message);
-    const std::string text = message ? message : "";
-    sqlite3_free(message);
-    sqlite3_close(db);
-    if (rc != SQLITE_OK) throw std::runtime_error(text);
 }
 
 }  // namespace enginetest

@@ -26,7 +26,4 @@ void readAll(engine::Database& database);
 // The engine error code that work raises; 0 when it raises none.
 std::int32_t codeOf(const std::function<void()>& work);
 
-// Runs SQL on a file with plain SQLite, bypassing the engine (to damage files on purpose).
-void rawSql(const std::string& path, const std::string& sql);
-
 }  // namespace enginetest

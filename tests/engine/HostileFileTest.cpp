@@ -6,6 +6,7 @@
 
 #include "EngineTestFiles.h"
 #include "FileBytes.h"
+#include "RawSqlite.h"
 #include "TempDir.h"
 #include "TestDatabase.h"
 #include "engine/Error.h"
@@ -42,6 +43,7 @@ void openAndReadAll(const std::string& path, std::int32_t flags) {
 struct HostileCase {
     const char* name;
     std::function<void(const std::string& path)> make;
+    bool changesPages = false;  // bytes of a valid file's pages changed behind the engine's back
 };
 
 std::string randomBytes(std::size_t count) {
@@ -67,58 +69,61 @@ const HostileCase kCases[] = {
          std::string bytes = testsupport::fileBytes(path);
          for (std::size_t i = 4096; i < bytes.size(); i += 7) bytes[i] = '\xff';
          writeBytes(path, bytes);
-     }},
+     },
+     true},
     {"ForeignSqlite",
      [](const std::string& path) {
-         enginetest::rawSql(path, "CREATE TABLE kunden(id INTEGER, name TEXT)");
+         testsupport::execSql(path, "CREATE TABLE kunden(id INTEGER, name TEXT)");
      }},
     {"ForeignSqliteWithOurIds",
      [](const std::string& path) {
-         enginetest::rawSql(path,
-                            "PRAGMA application_id = 1447313969; PRAGMA user_version = 1; "
-                            "CREATE TABLE vdb_tables(x)");
+         testsupport::execSql(path,
+                              "PRAGMA application_id = 1447313969; PRAGMA user_version = 1; "
+                              "CREATE TABLE vdb_tables(x)");
      }},
     {"CatalogPointsAtMissingDataTable",
      [](const std::string& path) {
          validFile(path);
-         enginetest::rawSql(path, "DROP TABLE data_1");
+         testsupport::execSql(path, "DROP TABLE data_1");
      }},
     {"FieldOfUnknownType",
      [](const std::string& path) {
          validFile(path);
-         enginetest::rawSql(path, "UPDATE vdb_fields SET type = 'float' WHERE position = 1");
+         testsupport::execSql(path, "UPDATE vdb_fields SET type = 'float' WHERE position = 1");
      }},
     {"FieldWithoutTable",
      [](const std::string& path) {
          validFile(path);
-         enginetest::rawSql(path, "INSERT INTO vdb_fields VALUES (99, 0, 'Waise', 'text', 10)");
+         testsupport::execSql(path, "INSERT INTO vdb_fields VALUES (99, 0, 'Waise', 'text', 10)");
      }},
     {"DataColumnMissing",
      [](const std::string& path) {
          validFile(path);
-         enginetest::rawSql(path, "ALTER TABLE data_1 DROP COLUMN f3");
+         testsupport::execSql(path, "ALTER TABLE data_1 DROP COLUMN f3");
      }},
     {"TriggerAdded",
      [](const std::string& path) {
          validFile(path);
-         enginetest::rawSql(
+         testsupport::execSql(
              path, "CREATE TRIGGER t AFTER INSERT ON data_1 BEGIN DELETE FROM data_2; END");
      }},
     {"OutOfRangeValueInSmallIntegerField",
      [](const std::string& path) {
          validFile(path);
-         enginetest::rawSql(path, "UPDATE data_1 SET f3 = 70000 WHERE f0 = 7");
+         testsupport::execSql(path, "UPDATE data_1 SET f3 = 70000 WHERE f0 = 7");
      }},
 };
 
 class HostileFileTest : public ::testing::TestWithParam<HostileCase> {};
 
-TEST_P(HostileFileTest, IsNotADatabaseForReadingAndWriting) {
+TEST_P(HostileFileTest, IsNotADatabaseOrChangedForReadingAndWriting) {
     testsupport::TempDir dir;
     const std::string path = dir.file("feind.vdb");
     GetParam().make(path);
+    const std::int32_t expected =
+        GetParam().changesPages ? testsupport::changedPagesError() : codes::NotADatabase;
     for (std::int32_t flags : {0x30030, 0x30010}) {
-        EXPECT_EQ(enginetest::codeOf([&] { openAndReadAll(path, flags); }), codes::NotADatabase)
+        EXPECT_EQ(enginetest::codeOf([&] { openAndReadAll(path, flags); }), expected)
             << "flags " << flags;
     }
 }

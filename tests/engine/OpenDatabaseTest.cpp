@@ -11,6 +11,7 @@
 
 #include "EngineTestFiles.h"
 #include "FileBytes.h"
+#include "RawSqlite.h"
 #include "TempDir.h"
 #include "TestDatabase.h"
 #include "engine/Error.h"
@@ -87,7 +88,7 @@ TEST_F(OpenDatabaseTest, ALoginVerifiedForOneFileOpensNoOtherWithADifferentPassw
     const std::string other = m_dir.file("andere.vdb");
     engine::sqlite::createDatabase(
         other, {{{testsupport::kUser, "anderes"}}, enginetest::standardTables()},
-        engine::sqlite::Protection::Plain);
+        testsupport::fileProtection());
     auto server = engine::sqlite::createServer();
     for (int attempt = 0; attempt < 2; ++attempt) {
         EXPECT_NE(server->OpenDatabase(m_path, testsupport::kUser, testsupport::kPassword, 0x30030),
@@ -124,20 +125,18 @@ TEST_F(OpenDatabaseTest, ReadOnlyOpenLeavesFileByteIdenticalAndRefusesWrites) {
 // Another connection that holds the write lock, as a second process would.
 class LockHolder {
 public:
-    LockHolder(const std::string& path, const char* begin) {
-        sqlite3_open(path.c_str(), &m_db);
-        m_locked = sqlite3_exec(m_db, begin, nullptr, nullptr, nullptr) == SQLITE_OK &&
-                   sqlite3_exec(m_db, "UPDATE vdb_users SET name = name", nullptr, nullptr,
-                                nullptr) == SQLITE_OK;
+    LockHolder(const std::string& path, const char* begin)
+        : m_connection(path, SQLITE_OPEN_READWRITE) {
+        m_locked =
+            sqlite3_exec(m_connection.handle(), begin, nullptr, nullptr, nullptr) == SQLITE_OK &&
+            sqlite3_exec(m_connection.handle(), "UPDATE vdb_tables SET name = name", nullptr,
+                         nullptr, nullptr) == SQLITE_OK;
     }
     bool locked() const { return m_locked; }
-    ~LockHolder() {
-        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
-        sqlite3_close(m_db);
-    }
+    ~LockHolder() { sqlite3_exec(m_connection.handle(), "ROLLBACK", nullptr, nullptr, nullptr); }
 
 private:
-    sqlite3* m_db = nullptr;
+    testsupport::RawConnection m_connection;
     bool m_locked = false;
 };
 

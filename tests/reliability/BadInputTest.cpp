@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "ImportRig.h"
-#include "PlainSqlite.h"
+#include "RawSqlite.h"
 #include "SampleFiles.h"
 #include "TempDir.h"
 #include "TestDatabase.h"

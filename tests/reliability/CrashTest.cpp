@@ -17,7 +17,7 @@
 #include "FakeImportForm.h"
 #include "ImportRig.h"
 #include "MemoryLogView.h"
-#include "PlainSqlite.h"
+#include "RawSqlite.h"
 #include "RunningProgram.h"
 #include "SampleFiles.h"
 #include "StoredRecords.h"

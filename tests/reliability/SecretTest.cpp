@@ -46,7 +46,7 @@ TEST(SecretTest, PasswordsAreNeitherInTheFilesNorInTheLog) {
                     {kTargetUser, kTargetPassword},
                     {"GAST", kWrongPassword}};
     schema.tables = {kundenTable(), termineTable()};
-    engine::sqlite::createDatabase(source, schema, engine::sqlite::Protection::Plain);
+    engine::sqlite::createDatabase(source, schema, testsupport::fileProtection());
     testsupport::appendRows(source, "Kunden", kundenRows(5));
     EXPECT_EQ(filesWithPasswords(dir.path()), "") << "after creation";
 

@@ -18,7 +18,7 @@ TEST(VdbCopy, ProgramRunsThroughAPosixShell_NeedsPosixShell) {
 
 #include "FileBytes.h"
 #include "ImportRig.h"
-#include "PlainSqlite.h"
+#include "RawSqlite.h"
 #include "SampleFiles.h"
 #include "StoredRecords.h"
 #include "TempDir.h"
@@ -232,7 +232,7 @@ TEST_F(VdbCopy, SecondCopyWithoutDeleteSuspendsOnlyTheIndexesWithDoubledKeys) {
     const std::string report = m_dir.file("bericht.json");
     const ProgramRun second = runProgram(m_dir, copy + " --report " + shellWord(report));
     EXPECT_EQ(second.code, 3) << second.out;
-    const std::set<std::pair<std::string, std::string>> doubled = {
+    const std::set<std::pair<std::string, std::string> > doubled = {
         {"Kunden", "ID"}, {"Kontakte", "KontaktNr"}, {"Produkte", "ID"}};
 
     // Each failed index's line is followed by the two error report lines; without them the

@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "FileBytes.h"
+#include "TestDatabase.h"
 #include "engine/Utf8Path.h"
 
 namespace reliability {
@@ -54,7 +55,10 @@ std::string vdbProgram() {
 ProgramRun runProgram(const testsupport::TempDir& dir, const std::string& arguments) {
     const std::string out = dir.file("stdout.txt");
     const std::string err = dir.file("stderr.txt");
-    const int status = std::system(command(arguments, out, err).c_str());
+    std::string line = arguments;
+    const auto added = testsupport::forFileKind({arguments.substr(0, arguments.find(' '))});
+    for (auto word = added.begin() + 1; word != added.end(); ++word) line += " " + *word;
+    const int status = std::system(command(line, out, err).c_str());
     return {exitStatus(status), testsupport::fileBytes(out), testsupport::fileBytes(err)};
 }
 

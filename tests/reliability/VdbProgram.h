@@ -18,6 +18,8 @@ struct ProgramRun {
 // path is a path of the machine that built it).
 std::string vdbProgram();
 
+// arguments as one shell command line: `create` and `demo` make the tests' kind of files
+// (testsupport::forFileKind).
 ProgramRun runProgram(const testsupport::TempDir& dir, const std::string& arguments);
 
 // path as one word of a shell command.

@@ -9,7 +9,7 @@
 
 #include "FaultVfs.h"
 #include "ImportRig.h"
-#include "PlainSqlite.h"
+#include "RawSqlite.h"
 #include "SampleFiles.h"
 #include "StoredRecords.h"
 #include "TempDir.h"

@@ -27,6 +27,8 @@ struct FaultState {
     int failed = 0;
     int writes = 0;
     std::int64_t heldFrom = -1;  // reads from this offset on wait; -1: none
+    bool keeping = false;
+    std::array<FaultVfs::Written, 5> kept;  // by FileKind
 };
 
 FaultState state;
@@ -38,7 +40,29 @@ std::condition_variable readsReleased;
 struct FaultFile {
     sqlite3_file base;
     sqlite3_file* real;
+    FileKind kind;
+    bool kept;  // a write to it was kept
 };
+
+FileKind kindOf(int flags) {
+    if (flags & SQLITE_OPEN_MAIN_DB) return FileKind::Database;
+    if (flags & SQLITE_OPEN_WAL) return FileKind::Log;
+    if (flags & SQLITE_OPEN_MAIN_JOURNAL) return FileKind::Journal;
+    if (flags & (SQLITE_OPEN_TEMP_DB | SQLITE_OPEN_TEMP_JOURNAL | SQLITE_OPEN_SUBJOURNAL |
+                 SQLITE_OPEN_TRANSIENT_DB)) {
+        return FileKind::Temporary;
+    }
+    return FileKind::Other;
+}
+
+void keep(FaultFile& file, const void* buffer, int amount) {
+    const std::lock_guard lock(stateMutex);
+    if (!state.keeping) return;
+    FaultVfs::Written& kept = state.kept[static_cast<std::size_t>(file.kind)];
+    kept.bytes.append(static_cast<const char*>(buffer), static_cast<std::size_t>(amount));
+    if (!file.kept) ++kept.files;
+    file.kept = true;
+}
 
 sqlite3_file* real(sqlite3_file* file) {
     return reinterpret_cast<FaultFile*>(file)->real;
@@ -92,6 +116,7 @@ int faultWrite(sqlite3_file* f, const void* buffer, int amount, sqlite3_int64 of
     if (const int error = writeError(std::max<std::int64_t>(0, offset + amount - size))) {
         return error;
     }
+    keep(*reinterpret_cast<FaultFile*>(f), buffer, amount);
     return real(f)->pMethods->xWrite(real(f), buffer, amount, offset);
 }
 int faultTruncate(sqlite3_file* f, sqlite3_int64 size) {
@@ -159,6 +184,8 @@ int faultOpen(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int
     auto* ours = reinterpret_cast<FaultFile*>(file);
     ours->real = reinterpret_cast<sqlite3_file*>(ours + 1);
     ours->base.pMethods = nullptr;
+    ours->kind = kindOf(flags);
+    ours->kept = false;
     const int rc = state.real->xOpen(state.real, name, ours->real, flags, outFlags);
     if (ours->real->pMethods) ours->base.pMethods = &faultMethods;
     return rc;
@@ -262,6 +289,16 @@ void FaultVfs::releaseReads() {
         state.heldFrom = -1;
     }
     readsReleased.notify_all();
+}
+
+void FaultVfs::keepWrites() {
+    const std::lock_guard lock(stateMutex);
+    state.keeping = true;
+}
+
+FaultVfs::Written FaultVfs::written(FileKind kind) const {
+    const std::lock_guard lock(stateMutex);
+    return state.kept[static_cast<std::size_t>(kind)];
 }
 
 }  // namespace testsupport

@@ -1,12 +1,20 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <string>
 
 // Fails SQLite's writes on demand, to test disk-full and write errors: while a FaultVfs
 // exists it is SQLite's default file layer, passing every call to the real one, except
 // that once armed, the Nth write from then on and every later one fail. It also holds reads
-// back on demand, as a busy disk would, and kills the process at a write, as kill -9 would.
+// back on demand, as a busy disk would, kills the process at a write, as kill -9 would, and
+// keeps on demand every byte written, to show what reached the disk: also in temporary files,
+// which SQLite deletes as it opens them. (The cipher layer of an encrypted file lies above it:
+// what it sees is what the disk holds.)
 namespace testsupport {
+
+// The kinds of files SQLite writes, by what it opens them for.
+enum class FileKind { Database, Log, Journal, Temporary, Other };
 
 class FaultVfs {
 public:
@@ -34,6 +42,16 @@ public:
     // Reads at offset or beyond wait until releaseReads.
     void holdReadsFrom(std::int64_t offset);
     void releaseReads();
+
+    // From now on every byte written is kept, by the kind of file it went to.
+    void keepWrites();
+    // What was kept: the bytes of every write to files of that kind, one after the other, and
+    // how many such files were written to.
+    struct Written {
+        std::string bytes;
+        int files = 0;
+    };
+    Written written(FileKind kind) const;
 };
 
 }  // namespace testsupport

@@ -9,15 +9,14 @@
 #include "FakeFileProbe.h"
 #include "FakeImportForm.h"
 #include "MemoryLogView.h"
+#include "TestDatabase.h"
 #include "copy/ImportRun.h"
 #include "log/ProgressLog.h"
 
 namespace testsupport {
 
-// Logins of the test files. Every password that any test types is listed in kAllPasswords,
-// and every run's log is searched for each of them.
-inline const std::string kTargetUser = "ZIEL";
-inline const std::string kTargetPassword = "Ziel-Kennwort-42";
+// Every password that any test types is listed in allPasswords, and every run's log is searched
+// for each of them.
 inline const std::string kWrongPassword = "Falsches-Kennwort-7";
 const std::vector<std::string>& allPasswords();
 

@@ -73,7 +73,7 @@ void copyEmptyTarget(const std::string& to) {
         engine::sqlite::Schema schema;
         schema.users.push_back({kTargetUser, kTargetPassword});
         schema.tables = {kundenTable(), termineTable()};
-        engine::sqlite::createDatabase(path, schema, engine::sqlite::Protection::Plain);
+        engine::sqlite::createDatabase(path, schema, fileProtection());
         return path;
     }();
     copyFile(made, to);

@@ -1,6 +1,10 @@
 #include "TestDatabase.h"
 
+#include <cstdlib>
+#include <stdexcept>
+
 #include "engine/Database.h"
+#include "engine/ErrorCodes.h"
 #include "engine/Field.h"
 #include "engine/Fields.h"
 #include "engine/Table.h"
@@ -19,11 +23,37 @@ std::shared_ptr<engine::Table> openTable(const std::string& path, const std::str
 
 }  // namespace
 
+engine::sqlite::Protection fileProtection() {
+    static const engine::sqlite::Protection protection = [] {
+        const char* kind = std::getenv("VDB_TEST_FILES");
+        const std::string name = kind ? kind : "";
+        if (name == "encrypted") return engine::sqlite::Protection::Encrypted;
+        if (name.empty() || name == "plain") return engine::sqlite::Protection::Plain;
+        throw std::invalid_argument("VDB_TEST_FILES is neither encrypted nor plain: " + name);
+    }();
+    return protection;
+}
+
+bool encryptedFiles() {
+    return fileProtection() == engine::sqlite::Protection::Encrypted;
+}
+
+std::int32_t changedPagesError() {
+    return encryptedFiles() ? engine::codes::FileTampered : engine::codes::NotADatabase;
+}
+
+std::vector<std::string> forFileKind(std::vector<std::string> arguments) {
+    const bool makesAFile =
+        !arguments.empty() && (arguments.front() == "create" || arguments.front() == "demo");
+    if (makesAFile && !encryptedFiles()) arguments.emplace_back("--unencrypted");
+    return arguments;
+}
+
 void createVdb(const std::string& path, const std::vector<engine::sqlite::TableSpec>& tables) {
     engine::sqlite::Schema schema;
     schema.users.push_back({kUser, kPassword});
     schema.tables = tables;
-    engine::sqlite::createDatabase(path, schema, engine::sqlite::Protection::Plain);
+    engine::sqlite::createDatabase(path, schema, fileProtection());
 }
 
 void appendRows(const std::string& path, const std::string& table, const std::vector<Row>& rows) {

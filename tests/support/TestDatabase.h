@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -11,10 +12,28 @@ namespace testsupport {
 
 inline const std::string kUser = "ADMIN";
 inline const std::string kPassword = "geheim";
+// The sample target's own login (SampleFiles.h), and that of every file `vdb demo` makes.
+inline const std::string kTargetUser = "ZIEL";
+inline const std::string kTargetPassword = "Ziel-Kennwort-42";
+inline const std::string kDemoPassword = "demo";
+
+// The kind of every file the tests make: encrypted when the environment variable VDB_TEST_FILES
+// is "encrypted" (ctest runs each test program that makes files a second time so), plain when it
+// is "plain" or unset. Throws std::invalid_argument for any other value.
+engine::sqlite::Protection fileProtection();
+bool encryptedFiles();
+
+// The engine's error for a file whose pages were changed behind its back: an encrypted file finds
+// it out as FileTampered, a plain one as NotADatabase.
+std::int32_t changedPagesError();
+
+// The arguments of a vdb command line as a test means them for this kind of files: `vdb create`
+// and `vdb demo` make encrypted files unless told --unencrypted, which is added for plain ones.
+std::vector<std::string> forFileKind(std::vector<std::string> arguments);
 
 using Row = std::vector<engine::Variant>;  // one value per field, in field order
 
-// A new database file with these tables and the user kUser / kPassword.
+// A new database file of fileProtection() with these tables and the user kUser / kPassword.
 void createVdb(const std::string& path, const std::vector<engine::sqlite::TableSpec>& tables);
 
 // Appends rows to a table through the engine interface, field by field in field order, in one

@@ -8,7 +8,7 @@
 
 #include "FileBytes.h"
 #include "ImportRig.h"
-#include "PlainSqlite.h"
+#include "RawSqlite.h"
 #include "SampleFiles.h"
 #include "TempDir.h"
 #include "TestDatabase.h"
@@ -161,11 +161,11 @@ protected:
     // the names the engine stores that table and field of table under.
     void changeTarget(const std::string& table, std::string sql,
                       const std::vector<std::string>& fields = {}) {
-        replace(sql, "{table}", reliability::storedName(m_target, table));
+        replace(sql, "{table}", testsupport::storedName(m_target, table));
         for (const std::string& field : fields) {
-            replace(sql, "{" + field + "}", reliability::storedName(m_target, table, field));
+            replace(sql, "{" + field + "}", testsupport::storedName(m_target, table, field));
         }
-        reliability::execSql(m_target, sql);
+        testsupport::execSql(m_target, sql);
     }
 
 private:

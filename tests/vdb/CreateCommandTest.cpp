@@ -3,10 +3,13 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "FileBytes.h"
 #include "TempDir.h"
 #include "VdbRun.h"
+#include "engine/sqlite/SqliteEngine.h"
 
 namespace {
 
@@ -76,6 +79,29 @@ TEST_F(CreateCommand, SchemaTheEngineRefusesGivesItsCode) {
     EXPECT_EQ(result.code, 1);
     EXPECT_THAT(result.err, HasSubstr("Fehler 0x80041050: "));
     EXPECT_FALSE(std::filesystem::exists(m_vdb));
+}
+
+// create and demo make encrypted files, each with a slot for its one user, unless told
+// --unencrypted; either kind opens with its login.
+TEST(NewFileCommands, MakeEncryptedFilesUnlessToldUnencrypted) {
+    testsupport::TempDir dir;
+    const std::string schema = dir.file("schema.json");
+    vdbtest::writeFile(schema, vdbtest::kKundenSchema);
+    for (const bool unencrypted : {false, true}) {
+        const std::string kind = unencrypted ? "klar" : "verschlüsselt";
+        const std::pair<std::vector<std::string>, const char*> commands[] = {
+            {{"create", dir.file(kind + "-neu.vdb"), "--schema", schema}, "geheim"},
+            {{"demo", dir.file(kind + "-demo.vdb"), "--records", "3"}, "demo"}};
+        for (auto [arguments, password] : commands) {
+            const std::string file = arguments[1];
+            if (unencrypted) arguments.push_back("--unencrypted");
+            ASSERT_EQ(vdbtest::runVdbAsGiven(arguments).code, 0) << file;
+            const engine::sqlite::Encryption encryption = engine::sqlite::encryptionOf(file);
+            EXPECT_EQ(encryption.encrypted, !unencrypted) << file;
+            EXPECT_EQ(encryption.users, unencrypted ? 0 : 1) << file;
+            EXPECT_EQ(vdbtest::runVdbAsGiven({"info", file, "-p", password}).code, 0) << file;
+        }
+    }
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "FileBytes.h"
-#include "PlainSqlite.h"
+#include "RawSqlite.h"
 #include "SampleFiles.h"
 #include "TempDir.h"
 #include "TestDatabase.h"
@@ -164,7 +164,7 @@ TEST_F(ProtectionCommands, DecryptOnlyWhenConfirmedAndEveryoneKeepsTheirPassword
     ASSERT_EQ(decrypted.code, 0) << decrypted.err;
     EXPECT_THAT(decrypted.out,
                 HasSubstr("4 Benutzer melden sich weiter mit ihren Kennwörtern an."));
-    EXPECT_EQ(reliability::integrityCheck(m_vdb), "ok");  // any SQLite reader opens it now
+    EXPECT_EQ(testsupport::integrityCheck(m_vdb), "ok");  // any SQLite reader opens it now
     EXPECT_EQ(infoAs("Müller", kMuellerPassword), 0);
     EXPECT_THAT(runVdb({"info", m_vdb, "-p", "geheim"}).out,
                 HasSubstr("\nVerschlüsselt: nein, jedes SQLite-Werkzeug liest die Datensätze "

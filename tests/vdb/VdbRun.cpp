@@ -7,6 +7,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "TestDatabase.h"
 #include "TestPlatform.h"
 #include "engine/Utf8Path.h"
 #include "vdb/CommandLine.h"
@@ -25,6 +26,11 @@ const char* const kKundenSchema = R"({
 })";
 
 RunResult runVdb(const std::vector<std::string>& args, std::function<std::string()> askPassword) {
+    return runVdbAsGiven(testsupport::forFileKind(args), std::move(askPassword));
+}
+
+RunResult runVdbAsGiven(const std::vector<std::string>& args,
+                        std::function<std::string()> askPassword) {
     std::ostringstream out, err;
     vdb::Console console{out, err, std::move(askPassword), nullptr, false, nullptr, nullptr};
     RunResult result;

@@ -16,9 +16,13 @@ struct RunResult {
     std::string err;
 };
 
-// Runs the tool's command line in-process; askPassword stands for the terminal prompt.
+// Runs the tool's command line in-process, as the tests' kind of files needs it
+// (testsupport::forFileKind); askPassword stands for the terminal prompt.
 RunResult runVdb(const std::vector<std::string>& args,
                  std::function<std::string()> askPassword = nullptr);
+// Runs it exactly as given.
+RunResult runVdbAsGiven(const std::vector<std::string>& args,
+                        std::function<std::string()> askPassword = nullptr);
 
 // A terminal for runVdbAt: it answers every question in turn (the login's password, a secret,
 // a yes or no alike) and keeps each prompt, "Kennwort: " for the login's.

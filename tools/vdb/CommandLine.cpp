@@ -6,6 +6,7 @@
 #include <CLI/CLI.hpp>
 
 #include "engine/Error.h"
+#include "engine/sqlite/SqliteEngine.h"
 #include "vdb/CommandError.h"
 #include "vdb/CompareCommand.h"
 #include "vdb/CopyCommand.h"
@@ -42,6 +43,7 @@ struct Arguments {
     std::string targetPassword;
     bool deleteTarget = false;
     bool compareData = false;  // compare: also value by value
+    bool unencrypted = false;  // create, demo: a plain file instead of an encrypted one
     CopyArguments copy;
     EncryptArguments encrypt;
     DecryptArguments decrypt;
@@ -60,6 +62,21 @@ CLI::App* addFileCommand(CLI::App& app, const std::string& name, const std::stri
     auto* command = app.add_subcommand(name, description);
     command->add_option("DATEI", arguments.file, "die .vdb-Datei")->required();
     return command;
+}
+
+// A command that makes a new file, encrypted unless told otherwise.
+CLI::App* addNewFileCommand(CLI::App& app, const std::string& name, const std::string& description,
+                            Arguments& arguments) {
+    auto* command = addFileCommand(app, name, description, arguments);
+    command->add_flag("--unencrypted", arguments.unencrypted,
+                      "legt eine unverschlüsselte Datei an, die jedes SQLite-Werkzeug ohne "
+                      "Anmeldung liest");
+    return command;
+}
+
+engine::sqlite::Protection protectionOf(const Arguments& arguments) {
+    return arguments.unencrypted ? engine::sqlite::Protection::Plain
+                                 : engine::sqlite::Protection::Encrypted;
 }
 
 // The login of a command with login options: the password option wins when it was given.
@@ -93,11 +110,11 @@ int compare(const CLI::App& command, const Arguments& arguments, Console& consol
 int dispatch(const CLI::App& command, const Arguments& arguments, Console& console) {
     const std::string name = command.get_name();
     if (name == "create") {
-        createCommand(arguments.file, arguments.schemaFile, console.out);
+        createCommand(arguments.file, arguments.schemaFile, protectionOf(arguments), console.out);
         return exit_code::Success;
     }
     if (name == "demo") {
-        demoCommand(arguments.file, arguments.records, console.out);
+        demoCommand(arguments.file, arguments.records, protectionOf(arguments), console.out);
         return exit_code::Success;
     }
     const Login user = login(command, arguments, console);
@@ -156,7 +173,7 @@ void defineCommands(CLI::App& app, Arguments& arguments) {
         "Kennwort: -p, sonst --password-file (copy, encrypt, decrypt, passwd), sonst "
         "Umgebungsvariable VDB_PASSWORD, sonst Abfrage am Terminal.");
     auto* create =
-        addFileCommand(app, "create", "legt eine leere Datenbank nach Schema an", arguments);
+        addNewFileCommand(app, "create", "legt eine leere Datenbank nach Schema an", arguments);
     create->add_option("--schema", arguments.schemaFile, "Schemadatei (JSON)")->required();
 
     auto* import =
@@ -191,7 +208,7 @@ void defineCommands(CLI::App& app, Arguments& arguments) {
         "aufgebaut; 3 ein Index bleibt ausgesetzt; 1 die Datei kann nicht geöffnet werden oder "
         "ist beschädigt.");
 
-    auto* demo = addFileCommand(app, "demo", "legt eine Demodatenbank an", arguments);
+    auto* demo = addNewFileCommand(app, "demo", "legt eine Demodatenbank an", arguments);
     demo->add_option("--records", arguments.records, "Anzahl der Kunden")
         ->capture_default_str()
         ->check(CLI::Range(0, 10000000));

@@ -12,9 +12,10 @@ namespace vdb {
 
 namespace {
 
-void createAndFill(const std::string& file, std::int32_t customers) {
+void createAndFill(const std::string& file, std::int32_t customers,
+                   engine::sqlite::Protection protection) {
     const auto schema = DemoData::schema();
-    engine::sqlite::createDatabase(file, schema, engine::sqlite::Protection::Plain);
+    engine::sqlite::createDatabase(file, schema, protection);
     try {
         auto database = openDatabase(file, {DemoData::kUser, DemoData::kPassword}, 0);
         DemoData(customers).fill(*database);
@@ -27,8 +28,9 @@ void createAndFill(const std::string& file, std::int32_t customers) {
 
 }  // namespace
 
-void demoCommand(const std::string& file, std::int32_t customers, std::ostream& out) {
-    createAndFill(file, customers);
+void demoCommand(const std::string& file, std::int32_t customers,
+                 engine::sqlite::Protection protection, std::ostream& out) {
+    createAndFill(file, customers, protection);
     out << "Demodatenbank " << engine::quoted(file) << " angelegt.\n";
     for (const auto& table : DemoData::schema().tables) {
         out << "  " << table.name << ": " << DemoData::recordCount(table.name, customers)
