@@ -303,8 +303,7 @@ int main(int argc, char** argv) {
     makeSource(encryptedSource, [&](const fs::path& file) {
         bench::writeVdbSource(file, records, Protection::Encrypted);
     });
-    makeSource(plainSource,
-               [&](const fs::path& file) { bench::writeSqliteSource(file, records); });
+    makeSource(plainSource, [&](const fs::path& file) { bench::writeSqliteSource(file, records); });
     if (generateOnly) return 0;
 
     QApplication app(argc, argv);

@@ -102,7 +102,8 @@ void shrinkPages(const std::string& path, int pageSize) {
 // lowest cost.
 void cheapenKeyHeader(const std::string& path, const std::vector<engine::sqlite::UserSpec>& users) {
     const auto header = engine::sqlite::readKeyHeader(path);
-    auto keys = engine::sqlite::unlockFile(*header, users.front().name, users.front().password, path);
+    auto keys =
+        engine::sqlite::unlockFile(*header, users.front().name, users.front().password, path);
     keys->header.derivation.passes = crypto_pwhash_OPSLIMIT_MIN;
     keys->header.derivation.memoryBytes = crypto_pwhash_MEMLIMIT_MIN;
     for (const auto& user : users) {
@@ -339,7 +340,8 @@ int main(int argc, char** argv) {
         fs::create_directories(folder);
         if (sodium_init() < 0) throw std::runtime_error("sodium_init failed");
         for (const Seed& seed : seeds()) makeSeed(folder, seed);
-        writeFirstCopyAlone(folder / "verschluesselt.vdb", folder / "verschluesselt-nur-schluessel.vdb");
+        writeFirstCopyAlone(folder / "verschluesselt.vdb",
+                            folder / "verschluesselt-nur-schluessel.vdb");
     } catch (const engine::Error& error) {
         std::cerr << "Fehler 0x" << std::hex << error.code() << ": " << error.description() << '\n';
         return 1;
