@@ -188,9 +188,9 @@ Customer CustomerGenerator::next(std::int32_t id) {
     return customer;
 }
 
-void writeVdbSource(const std::filesystem::path& file, std::int32_t records) {
-    engine::sqlite::createDatabase(file, {{{kUser, kPassword}}, benchTables()},
-                                   engine::sqlite::Protection::Plain);
+void writeVdbSource(const std::filesystem::path& file, std::int32_t records,
+                    engine::sqlite::Protection protection) {
+    engine::sqlite::createDatabase(file, {{{kUser, kPassword}}, benchTables()}, protection);
     auto server = engine::sqlite::createServer();
     server->OpenDatabase(file.string(), kUser, kPassword, 0)->PrepareKeyStorage(false);
     auto database = server->OpenDatabase(file.string(), kUser, kPassword, 0);

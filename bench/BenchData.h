@@ -48,8 +48,10 @@ std::vector<std::string> plainCreateIndexSql(const engine::sqlite::TableSpec& ta
 // The same tables as the SQLite baseline copies them from writeSqliteSource's file.
 std::vector<BaselineTable> baselineTables();
 
-// A .vdb source with `records` customers and the two small tables, made through our engine.
-void writeVdbSource(const std::filesystem::path& file, std::int32_t records);
+// A .vdb source with `records` customers and the two small tables, made through our engine,
+// plain or encrypted.
+void writeVdbSource(const std::filesystem::path& file, std::int32_t records,
+                    engine::sqlite::Protection protection);
 
 // The same tables and records in a plain SQLite file, for the baseline.
 void writeSqliteSource(const std::filesystem::path& file, std::int32_t records);

@@ -8,7 +8,9 @@
 // The sources are made once per size in DIR and reused. The import runs twice with the real
 // engine, progress log, log pane and Qt yield under the offscreen platform: with the delete
 // option off into a freshly created target, then with it on against that now full target;
-// then the value-by-value comparison of the source with that target.
+// then the value-by-value comparison of the source with that target; then once more with the
+// delete option off from an encrypted source with the same records into an encrypted target
+// freshly created from it.
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -38,6 +40,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -241,24 +244,29 @@ double addLogMicroseconds(int lines) {
     return std::chrono::duration<double, std::micro>(Clock::now() - start).count() / calls;
 }
 
-void makeSources(const fs::path& dir, std::int32_t records, const fs::path& vdb,
-                 const fs::path& plain) {
-    fs::create_directories(dir);
-    if (!fs::exists(vdb)) {
-        std::cerr << "Erzeuge " << vdb << " …\n";
-        bench::writeVdbSource(vdb.string() + ".part", records);
-        fs::rename(vdb.string() + ".part", vdb);
-    }
-    if (!fs::exists(plain)) {
-        std::cerr << "Erzeuge " << plain << " …\n";
-        bench::writeSqliteSource(plain.string() + ".part", records);
-        fs::rename(plain.string() + ".part", plain);
-    }
+// Makes the source at path once, written by write under another name first, so that a run cut
+// short leaves no half source behind.
+void makeSource(const fs::path& path, const std::function<void(const fs::path&)>& write) {
+    if (fs::exists(path)) return;
+    fs::create_directories(path.parent_path());
+    std::cerr << "Erzeuge " << path << " …\n";
+    const fs::path part = path.string() + ".part";
+    write(part);
+    fs::rename(part, path);
 }
 
 void removeTarget(const fs::path& target) {
     for (const char* suffix : {"", "-wal", "-shm", "-journal"})
         fs::remove(target.string() + suffix);
+}
+
+// A new, empty target made from source by CreateDatabase, as the window makes it: encrypted when
+// source is.
+void createTarget(const fs::path& source, const fs::path& target) {
+    removeTarget(target);
+    engine::sqlite::createServer()
+        ->OpenDatabase(source.string(), bench::kUser, bench::kPassword, 0x30030)
+        ->CreateDatabase(target.string(), 1, 0, engine::Variant::missing());
 }
 
 }  // namespace
@@ -286,16 +294,21 @@ int main(int argc, char** argv) {
     const fs::path dir = fs::absolute(dataDir);
     const std::string size = std::to_string(records);
     const fs::path vdbSource = dir / ("source-" + size + ".vdb");
+    const fs::path encryptedSource = dir / ("encrypted-source-" + size + ".vdb");
     const fs::path plainSource = dir / ("plain-source-" + size + ".sqlite");
-    makeSources(dir, records, vdbSource, plainSource);
+    using engine::sqlite::Protection;
+    makeSource(vdbSource, [&](const fs::path& file) {
+        bench::writeVdbSource(file, records, Protection::Plain);
+    });
+    makeSource(encryptedSource, [&](const fs::path& file) {
+        bench::writeVdbSource(file, records, Protection::Encrypted);
+    });
+    makeSource(plainSource, [&](const fs::path& file) { bench::writeSqliteSource(file, records); });
     if (generateOnly) return 0;
 
     QApplication app(argc, argv);
     const fs::path vdbTarget = dir / ("target-" + size + ".vdb");
-    removeTarget(vdbTarget);
-    engine::sqlite::createServer()
-        ->OpenDatabase(vdbSource.string(), bench::kUser, bench::kPassword, 0x30030)
-        ->CreateDatabase(vdbTarget.string(), 1, 0, engine::Variant::missing());
+    createTarget(vdbSource, vdbTarget);
 
     const double total = records + 2.0 * bench::kSmallTableRecords;
     // Each timed part starts once the files written before it are on disk, so that no part
@@ -306,8 +319,13 @@ int main(int argc, char** argv) {
     const ImportFigures emptied = runImport(vdbSource, vdbTarget, 1, total);
     ::sync();
     const double compared = compareRecordsPerSecond(vdbSource, vdbTarget, total);
-    const long rssKilobytes = peakRssKilobytes();
     removeTarget(vdbTarget);
+    const fs::path encryptedTarget = dir / ("encrypted-target-" + size + ".vdb");
+    createTarget(encryptedSource, encryptedTarget);
+    ::sync();
+    const ImportFigures encrypted = runImport(encryptedSource, encryptedTarget, 0, total);
+    const long rssKilobytes = peakRssKilobytes();
+    removeTarget(encryptedTarget);
 
     const fs::path baselineTarget = dir / ("baseline-target-" + size + ".sqlite");
     ::sync();
@@ -327,12 +345,15 @@ int main(int argc, char** argv) {
     std::printf("whole_run_longest_gap_ms_delete_on_full_target=%.1f\n", emptied.longestGapMs);
     std::printf("compare_records_per_second=%.0f\n", compared);
     std::printf("compare_against_copy_ratio=%.3f\n", compared / fresh.recordsPerSecond);
+    std::printf("encrypted_records_per_second=%.0f\n", encrypted.recordsPerSecond);
+    std::printf("whole_run_longest_gap_ms_encrypted=%.1f\n", encrypted.longestGapMs);
     std::printf("baseline_records_per_second=%.0f\n", byColumn);
     std::printf("baseline_whole_records_per_second=%.0f\n", wholeRecords);
     std::printf("peak_rss_mb=%.1f\n", rssKilobytes / 1024.0);
     std::printf("addlog_us_at_10_lines=%.2f\n", addLogMicroseconds(10));
     std::printf("addlog_us_at_100000_lines=%.2f\n", addLogMicroseconds(100000));
     std::printf("ratio_whole_records=%.3f\n", fresh.recordsPerSecond / wholeRecords);
+    std::printf("encrypted_ratio=%.3f\n", encrypted.recordsPerSecond / fresh.recordsPerSecond);
     std::printf("ratio=%.3f\n", fresh.recordsPerSecond / byColumn);
     return 0;
 }

@@ -1,7 +1,9 @@
 // Feeds arbitrary bytes to the engine as a database file: opens them write-protected and
 // walks everything a copy would read; when they open, walks a copy of them the way an import
 // writes its target. Only engine::Error may come out; a crash, a sanitizer report, any other
-// exception or a changed input file is a finding.
+// exception or a changed input file is a finding. Bytes that begin an encrypted file get the
+// checksum of their first key header copy mended first, and their key header is held to what a
+// login relies on (KeyHeaderCheck.h).
 
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +15,7 @@
 #include <string>
 #include <system_error>
 
+#include "KeyHeaderCheck.h"
 #include "WalkDatabase.h"
 #include "WalkFault.h"
 #include "WalkForWriting.h"
@@ -68,7 +71,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // logins) changes what the next one does: every finding reproduces from its file alone.
     const std::shared_ptr<engine::DbServer> server = engine::sqlite::createServer();
 
-    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    std::string bytes(reinterpret_cast<const char*>(data), size);
+    vdbfuzz::mendFirstChecksum(bytes);
+    vdbfuzz::checkKeyHeader(bytes);
     const std::string source = scratch.freshPath("quelle.vdb");
     writeFile(source, bytes);
     const vdbfuzz::WalkReport report = vdbfuzz::walkDatabase(*server, source);

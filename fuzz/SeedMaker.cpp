@@ -1,14 +1,17 @@
 // Writes the fuzzer's seed files into the folder given as the only argument: small, valid
 // database files with several tables, every field type, unique and plain indexes, empty
-// tables, awkward names and a few records each. Every file lets the user ADMIN in with the
-// password "fuzz" through a hash of the lowest cost, so that the fuzzer spends its time on
-// the file and not on the password.
+// tables, awkward names and a few records each, plain and encrypted, and the key header of an
+// encrypted one alone. Every file lets the user ADMIN in with the password "fuzz" through a
+// hash or a key derivation of the lowest cost, so that the fuzzer spends its time on the file
+// and not on the password.
 
 #include <sodium.h>
 #include <sqlite3.h>
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iostream>
 #include <memory>
@@ -24,6 +27,8 @@
 #include "engine/Table.h"
 #include "engine/Tables.h"
 #include "engine/sqlite/SqliteEngine.h"
+#include "engine/sqlite/encryption/FileKeys.h"
+#include "engine/sqlite/encryption/KeyHeaderFile.h"
 
 namespace {
 
@@ -31,6 +36,7 @@ namespace fs = std::filesystem;
 using engine::Variant;
 using engine::sqlite::FieldType;
 using engine::sqlite::IndexSpec;
+using engine::sqlite::Protection;
 using engine::sqlite::TableSpec;
 
 using Row = std::vector<Variant>;
@@ -47,6 +53,8 @@ struct Seed {
     std::vector<TableRows> records;
     int pageSize = 512;           // 512 keeps the files small; the engine takes any size
     bool pendingIndexes = false;  // left as after PrepareKeyStorage(false)
+    // An encrypted file keeps the pages the engine writes: its key header names their size.
+    Protection protection = Protection::Plain;
 };
 
 std::string cheapHash(const std::string& password) {
@@ -90,6 +98,33 @@ void shrinkPages(const std::string& path, int pageSize) {
     }
 }
 
+// Gives every user of the encrypted file at path a slot opened through a key derivation of the
+// lowest cost.
+void cheapenKeyHeader(const std::string& path, const std::vector<engine::sqlite::UserSpec>& users) {
+    const auto header = engine::sqlite::readKeyHeader(path);
+    auto keys =
+        engine::sqlite::unlockFile(*header, users.front().name, users.front().password, path);
+    keys->header.derivation.passes = crypto_pwhash_OPSLIMIT_MIN;
+    keys->header.derivation.memoryBytes = crypto_pwhash_MEMLIMIT_MIN;
+    for (const auto& user : users) {
+        keys = engine::sqlite::withPassword(*keys,
+                                            {user.name, user.password, cheapHash(user.password)});
+    }
+    engine::sqlite::writeKeyHeader(path, *keys);
+}
+
+// The fuzzer mends a first key header copy whose checksum is all zeros (KeyHeaderCheck.h): an
+// encrypted seed's copy gets such a checksum, so that mutations of its fields reach the login.
+void unsumFirstCopy(const std::string& path) {
+    namespace key_header = engine::sqlite::key_header;
+    const auto header = engine::sqlite::readKeyHeader(path);
+    std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+    file.seekp(static_cast<long>(key_header::copyLength(header->slots.size()) -
+                                 key_header::kChecksumBytes));
+    const std::array<char, key_header::kChecksumBytes> zeros{};
+    file.write(zeros.data(), zeros.size());
+}
+
 void appendRows(engine::Database& database, const TableRows& records) {
     auto table = database.Tables()->Item(Variant(records.table));
     auto fields = table->Fields();
@@ -106,11 +141,14 @@ void appendRows(engine::Database& database, const TableRows& records) {
 
 void makeSeed(const fs::path& folder, const Seed& seed) {
     const std::string path = (folder / seed.file).string();
-    engine::sqlite::createDatabase(path, {seed.users, seed.tables},
-                                   engine::sqlite::Protection::Plain);
-    for (const auto& user : seed.users) {
-        rawSql(path, "UPDATE vdb_users SET password_hash = ? WHERE name = ?",
-               {cheapHash(user.password), user.name});
+    engine::sqlite::createDatabase(path, {seed.users, seed.tables}, seed.protection);
+    if (seed.protection == Protection::Encrypted) {
+        cheapenKeyHeader(path, seed.users);
+    } else {
+        for (const auto& user : seed.users) {
+            rawSql(path, "UPDATE vdb_users SET password_hash = ? WHERE name = ?",
+                   {cheapHash(user.password), user.name});
+        }
     }
     {
         auto server = engine::sqlite::createServer();
@@ -118,7 +156,11 @@ void makeSeed(const fs::path& folder, const Seed& seed) {
         for (const TableRows& records : seed.records) appendRows(*database, records);
         if (seed.pendingIndexes) database->PrepareKeyStorage(false);
     }
-    shrinkPages(path, seed.pageSize);
+    if (seed.protection == Protection::Encrypted) {
+        unsumFirstCopy(path);
+    } else {
+        shrinkPages(path, seed.pageSize);
+    }
     std::cout << path << ": " << fs::file_size(path) << " Bytes\n";
 }
 
@@ -265,7 +307,25 @@ std::vector<Seed> seeds() {
          true},
         {"leer.vdb", {kAdmin}, {}, {}},
         {"standard.vdb", {kAdmin}, {leer(), kunden()}, {{"Kunden", kundenRows()}}, 4096},
+        {"verschluesselt.vdb",
+         {guest, kAdmin},
+         {kunden()},
+         {{"Kunden", kundenRows()}},
+         0,
+         false,
+         Protection::Encrypted},
+        {"verschluesselt-leer.vdb", {kAdmin}, {}, {}, 0, false, Protection::Encrypted},
     };
+}
+
+// The first key header copy of the encrypted seed source alone, up to its zeros: a small input
+// for the header's parser and the login.
+void writeFirstCopyAlone(const fs::path& source, const fs::path& file) {
+    const auto header = engine::sqlite::readKeyHeader(source.string());
+    std::string bytes(engine::sqlite::key_header::copyLength(header->slots.size()), '\0');
+    std::ifstream(source, std::ios::binary).read(bytes.data(), static_cast<long>(bytes.size()));
+    std::ofstream(file, std::ios::binary) << bytes;
+    std::cout << file.string() << ": " << bytes.size() << " Bytes\n";
 }
 
 }  // namespace
@@ -280,6 +340,8 @@ int main(int argc, char** argv) {
         fs::create_directories(folder);
         if (sodium_init() < 0) throw std::runtime_error("sodium_init failed");
         for (const Seed& seed : seeds()) makeSeed(folder, seed);
+        writeFirstCopyAlone(folder / "verschluesselt.vdb",
+                            folder / "verschluesselt-nur-schluessel.vdb");
     } catch (const engine::Error& error) {
         std::cerr << "Fehler 0x" << std::hex << error.code() << ": " << error.description() << '\n';
         return 1;

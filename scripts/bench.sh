@@ -2,8 +2,8 @@
 # The whole-import benchmark at 1,000,000 records, and with BENCH_LARGE=1 also at 5,000,000, each
 # size in a process of its own so that peak memory is that size's alone. The sources are made
 # once per size and kept in build/bench-data/. Then the machine's own wake-up gaps with every
-# processor busy, beside which the imports' event-loop gaps are read. The last line is ratio= at
-# 1,000,000 records.
+# processor busy, beside which the imports' event-loop gaps are read. The last lines are
+# encrypted_ratio= and ratio= at 1,000,000 records.
 set -euo pipefail
 build=${1:-build}
 data="$build/bench-data"
@@ -30,4 +30,4 @@ fi
 echo "== the machine, every processor busy"
 "$probe" --seconds 10
 echo "== 1000000 records"
-grep '^ratio=' "$data/result-1000000.txt"
+grep -E '^(encrypted_ratio|ratio)=' "$data/result-1000000.txt"

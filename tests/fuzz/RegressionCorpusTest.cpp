@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "FileBytes.h"
+#include "KeyHeaderCheck.h"
 #include "TempDir.h"
 #include "WalkDatabase.h"
 #include "WalkForWriting.h"
@@ -16,10 +18,13 @@
 
 // Every file in the regression corpus is named <outcome>-<what it is>.vdb; the outcome says
 // what opening it as the fuzzer's user must give:
-//   ok-      opens, and reading it raises no error at all
-//   notadb-  refused as NotADatabase
-//   denied-  refused as AccessDenied
-//   any-     anything but a crash or an exception other than engine::Error
+//   ok-        opens, and reading it raises no error at all
+//   notadb-    refused as NotADatabase
+//   denied-    refused as AccessDenied
+//   tampered-  refused as FileTampered
+//   any-       anything but a crash or an exception other than engine::Error
+// Each is read as the fuzzer reads its inputs: an all-zero checksum of the first key header copy
+// mended first (KeyHeaderCheck.h), so that a finding of the fuzzer is kept as it was found.
 namespace {
 
 namespace fs = std::filesystem;
@@ -51,7 +56,7 @@ std::string testName(const ::testing::TestParamInfo<fs::path>& info) {
 TEST(RegressionCorpus, HoldsFilesOfEveryOutcomeAndNoOther) {
     std::map<std::string, int> counts;
     for (const fs::path& file : corpusFiles()) ++counts[outcomeOf(file)];
-    for (const char* outcome : {"ok", "notadb", "denied", "any"}) {
+    for (const char* outcome : {"ok", "notadb", "denied", "tampered", "any"}) {
         EXPECT_GT(counts[outcome], 0) << "no file of outcome " << outcome;
         counts.erase(outcome);
     }
@@ -61,10 +66,14 @@ TEST(RegressionCorpus, HoldsFilesOfEveryOutcomeAndNoOther) {
 
 class RegressionFile : public ::testing::TestWithParam<fs::path> {
 protected:
-    // A copy of the corpus file in a temporary folder, so that the corpus stays untouched.
+    // The corpus file as the fuzzer takes it, in a temporary folder, so that the corpus stays
+    // untouched; its key header checked as the fuzzer checks it.
     std::string copyOfInput(const std::string& name) {
+        std::string bytes = testsupport::fileBytes(GetParam().string());
+        vdbfuzz::mendFirstChecksum(bytes);
+        EXPECT_NO_THROW(vdbfuzz::checkKeyHeader(bytes));
         const std::string copy = m_dir.file(name);
-        fs::copy_file(GetParam(), copy);
+        std::ofstream(copy, std::ios::binary) << bytes;
         return copy;
     }
 
@@ -87,6 +96,8 @@ TEST_P(RegressionFile, ReadingGivesItsOutcomeAndLeavesTheFileAsItWas) {
         EXPECT_EQ(report.openError, codes::NotADatabase);
     } else if (outcome == "denied") {
         EXPECT_EQ(report.openError, codes::AccessDenied);
+    } else if (outcome == "tampered") {
+        EXPECT_EQ(report.openError, codes::FileTampered);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <span>
 #include <vector>
 
 #include "engine/sqlite/encryption/FileKeys.h"
@@ -62,6 +63,17 @@ enum class Kind {
     Plain,      // anything else (a super-journal names files only)
 };
 
+// The page an image's log last gave out, as it lies sealed in the log and as it was opened.
+// Folding the log back into the image reads a page from the log and writes it to the image at
+// once: that page is written as sealed in the log, bound to the same file and page number under
+// the nonce drawn when it was written there, instead of being sealed anew. Only a page whose
+// bytes are those given out, for the same number, is written so.
+struct LoggedPage {
+    std::uint32_t number = 0;  // none while 0
+    std::vector<unsigned char> sealed;
+    std::vector<unsigned char> opened;
+};
+
 struct CipherFile {
     sqlite3_io_methods methods;  // this layer's, of the version the file below has
     sqlite3_file* below = nullptr;
@@ -75,6 +87,10 @@ struct CipherFile {
     // first 4 bytes), to spare reading it back.
     std::int64_t numberAt = -1;
     std::uint32_t number = 0;
+    // A log's or journal's: its database file, which SQLite closes after it. An image's: see
+    // LoggedPage.
+    CipherFile* database = nullptr;
+    LoggedPage logged;
 };
 
 // What SQLite allocates for a file of this layer.
@@ -121,17 +137,26 @@ int readImagePage(CipherFile& file, std::int64_t index, unsigned char* page) {
     }
     if (rc != SQLITE_OK) return rc;
     const auto number = static_cast<std::uint32_t>(index + 1);
-    if (!page_cipher::open({page, static_cast<std::size_t>(file.pageSize)}, *file.keys, number)) {
+    if (!page_cipher::open({page, static_cast<std::size_t>(file.pageSize)}, page, *file.keys,
+                           number)) {
         return SQLITE_IOERR_AUTH;
     }
     return SQLITE_OK;
 }
 
+bool cameFromLog(const LoggedPage& logged, std::uint32_t number, const unsigned char* page) {
+    return logged.number == number &&
+           std::memcmp(logged.opened.data(), page, logged.opened.size()) == 0;
+}
+
 int writeImagePage(CipherFile& file, std::int64_t index, const unsigned char* page) {
-    unsigned char* sealed = file.scratch.data();
-    if (sealed != page) std::memcpy(sealed, page, static_cast<std::size_t>(file.pageSize));
-    page_cipher::seal({sealed, static_cast<std::size_t>(file.pageSize)}, *file.keys,
-                      static_cast<std::uint32_t>(index + 1));
+    const auto number = static_cast<std::uint32_t>(index + 1);
+    const unsigned char* sealed = file.logged.sealed.data();
+    if (!cameFromLog(file.logged, number, page)) {
+        page_cipher::seal({page, static_cast<std::size_t>(file.pageSize)}, file.scratch.data(),
+                          *file.keys, number);
+        sealed = file.scratch.data();
+    }
     return writeBelow(file, sealed, file.pageSize, image_layout::fileOffset(index * file.pageSize));
 }
 
@@ -187,16 +212,28 @@ std::int64_t withinFrame(const CipherFile& file, std::int64_t offset) {
     return offset < kLogHeaderBytes ? -1 : (offset - kLogHeaderBytes) % frameBytes(file);
 }
 
-// Reads the frame that starts at frameStart into the scratch and opens its page.
-int readFrame(CipherFile& file, std::int64_t frameStart) {
+// Reads the frame that starts at frameStart into the scratch and opens its page into page: the
+// scratch's own page, or elsewhere, which leaves the sealed page in the scratch.
+int readFrame(CipherFile& file, std::int64_t frameStart, unsigned char* page) {
     const int rc = readBelow(file, file.scratch.data(), frameBytes(file), frameStart);
     if (rc != SQLITE_OK) return rc;
-    unsigned char* page = file.scratch.data() + kFrameHeaderBytes;
-    if (!page_cipher::open({page, static_cast<std::size_t>(file.pageSize)}, *file.keys,
-                           bigEndian32(file.scratch.data()))) {
+    const std::span<const unsigned char> sealed(file.scratch.data() + kFrameHeaderBytes,
+                                                static_cast<std::size_t>(file.pageSize));
+    if (!page_cipher::open(sealed, page, *file.keys, bigEndian32(file.scratch.data()))) {
         return SQLITE_IOERR_AUTH;
     }
     return SQLITE_OK;
+}
+
+// Notes the page of the frame in the scratch, opened into opened, for the database file (see
+// LoggedPage).
+void keepForImage(const CipherFile& log, const unsigned char* opened) {
+    if (!log.database) return;
+    LoggedPage& logged = log.database->logged;
+    const unsigned char* sealed = log.scratch.data() + kFrameHeaderBytes;
+    std::copy(sealed, sealed + log.pageSize, logged.sealed.begin());
+    std::copy(opened, opened + log.pageSize, logged.opened.begin());
+    logged.number = bigEndian32(log.scratch.data());
 }
 
 int readLog(CipherFile& file, unsigned char* into, std::int64_t amount, std::int64_t offset) {
@@ -211,9 +248,16 @@ int readLog(CipherFile& file, unsigned char* into, std::int64_t amount, std::int
             continue;
         }
         const std::int64_t take = std::min(frameBytes(file) - within, offset + amount - at);
-        if (const int rc = readFrame(file, at - within); rc != SQLITE_OK) return rc;
-        std::memcpy(into + (at - offset), file.scratch.data() + within,
-                    static_cast<std::size_t>(take));
+        if (within == kFrameHeaderBytes && take == file.pageSize) {  // a page, as SQLite reads it
+            unsigned char* page = into + (at - offset);
+            if (const int rc = readFrame(file, at - within, page); rc != SQLITE_OK) return rc;
+            keepForImage(file, page);
+        } else {
+            unsigned char* page = file.scratch.data() + kFrameHeaderBytes;
+            if (const int rc = readFrame(file, at - within, page); rc != SQLITE_OK) return rc;
+            std::memcpy(into + (at - offset), file.scratch.data() + within,
+                        static_cast<std::size_t>(take));
+        }
         at += take;
     }
     return SQLITE_OK;
@@ -233,9 +277,8 @@ int pageNumberAt(CipherFile& file, std::int64_t numberAt, std::uint32_t& number)
 
 int writeSealedPage(CipherFile& file, const unsigned char* page, std::uint32_t number,
                     std::int64_t offset) {
-    std::memcpy(file.scratch.data(), page, static_cast<std::size_t>(file.pageSize));
-    page_cipher::seal({file.scratch.data(), static_cast<std::size_t>(file.pageSize)}, *file.keys,
-                      number);
+    page_cipher::seal({page, static_cast<std::size_t>(file.pageSize)}, file.scratch.data(),
+                      *file.keys, number);
     return writeBelow(file, file.scratch.data(), file.pageSize, offset);
 }
 
@@ -272,7 +315,7 @@ int readJournal(CipherFile& file, unsigned char* into, std::int64_t amount, std:
     std::uint32_t number = 0;
     if (const int rc = pageNumberAt(file, offset - 4, number); rc != SQLITE_OK) return rc;
     if (const int rc = readBelow(file, into, amount, offset); rc != SQLITE_OK) return rc;
-    return page_cipher::open({into, static_cast<std::size_t>(amount)}, *file.keys, number)
+    return page_cipher::open({into, static_cast<std::size_t>(amount)}, into, *file.keys, number)
                ? SQLITE_OK
                : SQLITE_IOERR_AUTH;
 }
@@ -492,12 +535,11 @@ sqlite3_vfs* belowVfs(sqlite3_vfs* vfs) {
     return sqlite3_vfs_find(static_cast<const char*>(vfs->pAppData));
 }
 
-// The keys of the database file whose log or journal name is: that file's, when it is one of
-// this layer's.
-std::shared_ptr<const FileKeys> keysOfDatabase(const char* name) {
+// The database file whose log or journal name is, when it is one of this layer's.
+CipherFile* databaseOf(const char* name) {
     sqlite3_file* database = sqlite3_database_file_object(name);
     if (!database || !database->pMethods || database->pMethods->xRead != fileRead) return nullptr;
-    return fileOf(database).keys;
+    return &fileOf(database);
 }
 
 Kind kindOf(int flags) {
@@ -519,7 +561,8 @@ bool prepare(CipherFile& file, const char* name) {
             break;
         case Kind::Log:
         case Kind::Journal:
-            file.keys = name ? keysOfDatabase(name) : nullptr;
+            file.database = name ? databaseOf(name) : nullptr;
+            if (file.database) file.keys = file.database->keys;
             break;
         case Kind::Temporary:
             file.streamKey = std::make_unique<SecretBytes>(crypto_stream_xchacha20_KEYBYTES +
@@ -532,6 +575,10 @@ bool prepare(CipherFile& file, const char* name) {
     if (!file.keys) return false;
     file.pageSize = file.keys->header.pageSize;
     file.scratch.resize(static_cast<std::size_t>(frameBytes(file)));
+    if (file.kind == Kind::Log) {
+        file.database->logged.sealed.resize(static_cast<std::size_t>(file.pageSize));
+        file.database->logged.opened.resize(static_cast<std::size_t>(file.pageSize));
+    }
     return true;
 }
 

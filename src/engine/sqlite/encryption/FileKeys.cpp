@@ -7,6 +7,7 @@
 #include "engine/Error.h"
 #include "engine/ErrorCodes.h"
 #include "engine/sqlite/catalog/PasswordHash.h"
+#include "engine/sqlite/encryption/SlotOpener.h"
 #include "engine/sqlite/text/Messages.h"
 #include "engine/sqlite/text/NameFold.h"
 
@@ -21,29 +22,6 @@ constexpr char kDerivedContext[crypto_kdf_CONTEXTBYTES + 1] = "vdb-file";
 enum Derived : std::uint64_t { kPages = 1, kOwners = 2, kCode = 3 };
 
 constexpr std::string_view kSecretBinding = "vdb-user";
-
-[[noreturn]] void refuseOutOfMemory() {
-    throw Error(codes::IoError, messages::ioError("zu wenig Speicher für den Schlüssel"));
-}
-
-// The key that opens a user's slot: Argon2id over the folded name, its length first, and the
-// password, so that two users with one password open different slots.
-SecretBytes slotKey(const Derivation& derivation, const std::string& user,
-                    const std::string& password) {
-    const std::string name = foldName(user);
-    SecretBytes input(4 + name.size() + password.size());
-    for (std::size_t i = 0; i < 4; ++i)
-        input.data()[i] = static_cast<unsigned char>(name.size() >> (8 * i));
-    std::memcpy(input.data() + 4, name.data(), name.size());
-    std::memcpy(input.data() + 4 + name.size(), password.data(), password.size());
-    SecretBytes key(kKeyBytes);
-    if (crypto_pwhash(key.data(), key.size(), reinterpret_cast<const char*>(input.data()),
-                      input.size(), derivation.salt.data(), derivation.passes,
-                      derivation.memoryBytes, crypto_pwhash_ALG_ARGON2ID13) != 0) {
-        refuseOutOfMemory();
-    }
-    return key;
-}
 
 // What a slot's sealed secret key is bound to: the header's derivation and the public key.
 std::vector<unsigned char> secretBinding(const KeyHeader& header, const Key& publicKey) {
@@ -125,12 +103,12 @@ Slot newSlot(const FileKeys& keys, const UserSpec& user) {
     Slot slot;
     SecretBytes secret(kKeyBytes);
     crypto_box_keypair(slot.publicKey.data(), secret.data());
-    const SecretBytes opener = slotKey(keys.header.derivation, user.name, user.password);
+    const auto opener = slotOpener(keys.header.derivation, user.name, user.password);
     randombytes_buf(slot.secretNonce.data(), slot.secretNonce.size());
     const auto bound = secretBinding(keys.header, slot.publicKey);
     crypto_aead_xchacha20poly1305_ietf_encrypt(slot.sealedSecret.data(), nullptr, secret.data(),
                                                secret.size(), bound.data(), bound.size(), nullptr,
-                                               slot.secretNonce.data(), opener.data());
+                                               slot.secretNonce.data(), opener->data());
     crypto_box_seal(slot.sealedDataKey.data(), keys.dataKey.data(), keys.dataKey.size(),
                     slot.publicKey.data());
     sealOwner(keys, slot, user);
@@ -161,15 +139,14 @@ std::shared_ptr<FileKeys> freshKeys(const KeyHeader& header) {
 
 std::shared_ptr<FileKeys> unlockFile(const KeyHeader& header, const std::string& user,
                                      const std::string& password, const std::string& path) {
-    initSodium();
-    const SecretBytes opener = slotKey(header.derivation, user, password);
+    const auto opener = slotOpener(header.derivation, user, password);
     SecretBytes secret(kKeyBytes);
     const Slot* opened = nullptr;
     for (const Slot& slot : header.slots) {
         const auto bound = secretBinding(header, slot.publicKey);
         if (crypto_aead_xchacha20poly1305_ietf_decrypt(
                 secret.data(), nullptr, nullptr, slot.sealedSecret.data(), slot.sealedSecret.size(),
-                bound.data(), bound.size(), slot.secretNonce.data(), opener.data()) == 0) {
+                bound.data(), bound.size(), slot.secretNonce.data(), opener->data()) == 0) {
             opened = &slot;
             break;
         }
@@ -196,6 +173,7 @@ std::shared_ptr<FileKeys> unlockFile(const KeyHeader& header, const std::string&
     }
     const std::size_t index = static_cast<std::size_t>(opened - header.slots.data());
     if (foldName(keys->users[index].name) != foldName(user)) throw tampered();
+    keys->opener = opener;
     return keys;
 }
 

@@ -21,6 +21,9 @@ struct FileKeys {
     SecretBytes ownerKey{key_header::kKeyBytes};  // the slots' owner records
     SecretBytes codeKey{key_header::kKeyBytes};   // the header's code
     std::vector<UserSpec> users;                  // one per slot, in slot order: name and hash
+    // The key the login that unlocked the file derived, kept for the next login (SlotOpener.h);
+    // none in keys made otherwise.
+    std::shared_ptr<const SecretBytes> opener;
 };
 
 // The keys of the file whose header this is, when one of its slots opens with user and

@@ -11,13 +11,6 @@ namespace engine::sqlite::key_header {
 namespace {
 
 constexpr std::string_view kMagic = "VDB-KEYS";
-constexpr std::size_t kFixedBytes = 80;  // magic .. derivation, before the slots
-constexpr std::size_t kSlotBytes = kKeyBytes + kNonceBytes + (kKeyBytes + kTagBytes) +
-                                   (kKeyBytes + kSealBytes) + kNonceBytes +
-                                   (kOwnerBytes + kTagBytes);
-constexpr std::size_t kChecksumBytes = 32;
-static_assert(kFixedBytes + kMaxSlots * kSlotBytes + sizeof(Code) + kChecksumBytes <=
-              static_cast<std::size_t>(kCopyBytes));
 
 // Little-endian fields, one after the other.
 class Writer {
@@ -94,8 +87,8 @@ std::optional<KeyHeader> readCopy(std::span<const unsigned char> bytes) {
     const std::uint64_t version = in.number(4);
     const std::uint64_t slotCount = in.number(4);
     if (version != kFormatVersion || slotCount == 0 || slotCount > kMaxSlots) return std::nullopt;
+    if (bytes.size() < copyLength(slotCount)) return std::nullopt;
     const std::size_t coded = kFixedBytes + slotCount * kSlotBytes;
-    if (bytes.size() < coded + sizeof(Code) + kChecksumBytes) return std::nullopt;
     Code stored;
     std::memcpy(stored.data(), bytes.data() + coded + sizeof(Code), stored.size());
     if (sodium_memcmp(stored.data(), checksumOf(bytes.first(coded + sizeof(Code))).data(),

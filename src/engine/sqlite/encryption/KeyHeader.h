@@ -36,11 +36,27 @@ constexpr std::size_t kOwnerBytes = 400;
 constexpr std::size_t kMaxNameBytes = 255;
 constexpr std::size_t kMaxSlots = 200;
 
+// A copy's bytes: its fixed fields, its slots, its code and its checksum (BLAKE2b of all
+// before it), then zeros up to kCopyBytes.
+constexpr std::size_t kFixedBytes = 80;  // magic .. derivation, before the slots
+constexpr std::size_t kSlotBytes = kKeyBytes + kNonceBytes + (kKeyBytes + kTagBytes) +
+                                   (kKeyBytes + kSealBytes) + kNonceBytes +
+                                   (kOwnerBytes + kTagBytes);
+constexpr std::size_t kCodeBytes = 32;
+constexpr std::size_t kChecksumBytes = 32;
+static_assert(kFixedBytes + kMaxSlots * kSlotBytes + kCodeBytes + kChecksumBytes <=
+              static_cast<std::size_t>(kCopyBytes));
+
+// How many of a copy's bytes precede its zeros when it holds slots slots.
+constexpr std::size_t copyLength(std::size_t slots) {
+    return kFixedBytes + slots * kSlotBytes + kCodeBytes + kChecksumBytes;
+}
+
 using Key = std::array<unsigned char, kKeyBytes>;
 using FileId = std::array<unsigned char, kFileIdBytes>;
 using Salt = std::array<unsigned char, kSaltBytes>;
 using Nonce = std::array<unsigned char, kNonceBytes>;
-using Code = std::array<unsigned char, 32>;
+using Code = std::array<unsigned char, kCodeBytes>;
 
 // How the key that opens a slot is derived from a user's name and password (Argon2id).
 struct Derivation {

@@ -28,29 +28,31 @@ std::array<unsigned char, kBoundBytes> boundTo(const FileKeys& keys, std::uint32
 
 }  // namespace
 
-void seal(std::span<unsigned char> page, const FileKeys& keys, std::uint32_t pageNumber) {
+void seal(std::span<const unsigned char> page, unsigned char* sealed, const FileKeys& keys,
+          std::uint32_t pageNumber) {
     const std::size_t content = page.size() - kReservedBytes;
-    unsigned char* nonce = page.data() + content;
+    unsigned char* nonce = sealed + content;
     unsigned char* tag = nonce + kNonceBytes;
     randombytes_buf(nonce, kNonceBytes);
     const auto bound = boundTo(keys, pageNumber);
-    crypto_aead_xchacha20poly1305_ietf_encrypt_detached(page.data(), tag, nullptr, page.data(),
-                                                        content, bound.data(), bound.size(),
-                                                        nullptr, nonce, keys.pageKey.data());
+    crypto_aead_xchacha20poly1305_ietf_encrypt_detached(sealed, tag, nullptr, page.data(), content,
+                                                        bound.data(), bound.size(), nullptr, nonce,
+                                                        keys.pageKey.data());
 }
 
-bool open(std::span<unsigned char> page, const FileKeys& keys, std::uint32_t pageNumber) {
-    const std::size_t content = page.size() - kReservedBytes;
-    const unsigned char* nonce = page.data() + content;
+bool open(std::span<const unsigned char> sealed, unsigned char* page, const FileKeys& keys,
+          std::uint32_t pageNumber) {
+    const std::size_t content = sealed.size() - kReservedBytes;
+    const unsigned char* nonce = sealed.data() + content;
     const unsigned char* tag = nonce + kNonceBytes;
     const auto bound = boundTo(keys, pageNumber);
-    if (crypto_aead_xchacha20poly1305_ietf_decrypt_detached(
-            page.data(), nullptr, page.data(), content, tag, bound.data(), bound.size(), nonce,
-            keys.pageKey.data()) != 0) {
+    if (crypto_aead_xchacha20poly1305_ietf_decrypt_detached(page, nullptr, sealed.data(), content,
+                                                            tag, bound.data(), bound.size(), nonce,
+                                                            keys.pageKey.data()) != 0) {
         return false;
     }
     // SQLite sees the bytes it left unused as it left them: zero. Its log checksums cover them.
-    std::memset(page.data() + content, 0, kReservedBytes);
+    std::memset(page + content, 0, kReservedBytes);
     return true;
 }
 
