@@ -20,7 +20,10 @@ public:
 
     virtual std::string Name() = 0;
     virtual std::string DisplayName(std::int32_t reserved) = 0;
-    virtual std::shared_ptr<engine::Fields> Fields() = 0;
+    // The table's own field collection, the same every time, so that asking for it per field of
+    // every record copied costs no reference count; valid while the table lives. Copy it to
+    // hold it beyond that.
+    virtual const std::shared_ptr<engine::Fields>& Fields() = 0;
     virtual std::shared_ptr<engine::Indexes> Indexes() = 0;
 
     // O(1) once counted. May raise an earlier record's failure.

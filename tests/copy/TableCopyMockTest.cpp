@@ -49,13 +49,13 @@ public:
             journal.push_back("Move");
             ++m_position;
         });
-        ON_CALL(*source, Fields).WillByDefault(Return(sourceFieldList));
+        ON_CALL(*source, Fields).WillByDefault(ReturnOwnReference<engine::Fields>(sourceFieldList));
         ON_CALL(*source, Indexes).WillByDefault(Return(sourceIndexes));
         for (const std::string& name : sourceFields) addSourceField(name);
 
-        ON_CALL(*dest, Fields).WillByDefault([this] {
+        ON_CALL(*dest, Fields).WillByDefault([this]() -> const std::shared_ptr<engine::Fields>& {
             journal.push_back("Fields");
-            return destFieldList;
+            return m_destFieldList;
         });
         ON_CALL(*dest, NewRecordBuffer).WillByDefault([this](std::int32_t) {
             journal.push_back("NewRecordBuffer");
@@ -72,10 +72,11 @@ public:
             stored.push_back(m_newRecord);
         });
         for (const std::string& name : destFields) addDestField(name);
-        ON_CALL(*destFieldList, Item).WillByDefault([this](const engine::Variant& key) {
+        ON_CALL(*destFieldList, Item)
+            .WillByDefault([this](const engine::Variant& key) -> const std::shared_ptr<engine::Field>& {
             journal.push_back("Item " + key.text());
             for (const auto& field : m_destFields) {
-                if (field->Name() == key.text()) return std::shared_ptr<engine::Field>(field);
+                if (field->Name() == key.text()) return field;
             }
             throw engine::Error(engine::codes::NoSuchField, "Feld nicht gefunden");
         });
@@ -129,7 +130,8 @@ private:
     std::int32_t m_position = 0;
     std::vector<std::string> m_newRecord;
     std::vector<std::shared_ptr<MockField>> m_sourceFields;
-    std::vector<std::shared_ptr<MockField>> m_destFields;
+    std::shared_ptr<engine::Fields> m_destFieldList = destFieldList;
+    std::vector<std::shared_ptr<engine::Field>> m_destFields;
 };
 
 class TableCopyWithMockEngine : public testing::Test {
@@ -230,7 +232,8 @@ TEST_F(TableCopyWithMockEngine, FieldWithUnreadableNameIsSkippedSilentlyAndTheOt
 
 TEST_F(TableCopyWithMockEngine, LookupGivingNoObjectCountsAsMissingField) {
     MockTablePair pair({"ID", "Name"}, {"ID", "Name"}, 1);
-    ON_CALL(*pair.destFieldList, Item(engine::Variant("ID"))).WillByDefault(Return(nullptr));
+    ON_CALL(*pair.destFieldList, Item(engine::Variant("ID")))
+        .WillByDefault(ReturnOwnReference<engine::Field>(std::shared_ptr<engine::Field>()));
     pair.copy(log, yield);
     EXPECT_EQ(view.lines(),
               (std::vector<std::string>{

@@ -4,13 +4,12 @@
 #include "engine/ErrorCodes.h"
 #include "engine/sqlite/bulkload/DatabaseState.h"
 #include "engine/sqlite/catalog/Schema.h"
-#include "engine/sqlite/objects/SqliteField.h"
 #include "engine/sqlite/text/Messages.h"
 
 namespace engine::sqlite {
 
 SqliteFields::SqliteFields(std::shared_ptr<DatabaseState> database, const TableSpec& table,
-                           std::vector<std::shared_ptr<SqliteField>> fields)
+                           std::vector<std::shared_ptr<Field>> fields)
     : m_database(std::move(database)), m_tableName(table.name), m_fields(std::move(fields)) {
     for (std::size_t i = 0; i < table.fields.size(); ++i) {
         m_fieldNames.push_back(table.fields[i].name);
@@ -30,7 +29,7 @@ std::shared_ptr<Field> SqliteFields::ItemAt(std::int32_t position) {
     return m_fields[static_cast<std::size_t>(position)];
 }
 
-std::shared_ptr<Field> SqliteFields::Item(const Variant& key) {
+const std::shared_ptr<Field>& SqliteFields::Item(const Variant& key) {
     m_database->requireOpen();
     const std::string& name = key.text();
     // A copy asks for the fields record after record in the same order, mostly field order:
