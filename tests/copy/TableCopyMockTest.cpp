@@ -103,9 +103,11 @@ private:
     void addSourceField(const std::string& name) {
         auto field = makeMock<MockField>();
         ON_CALL(*field, Name).WillByDefault(Return(name));
-        ON_CALL(*field, Value).WillByDefault([this, name] {
+        auto value = std::make_shared<engine::Variant>();
+        ON_CALL(*field, Value).WillByDefault([this, name, value]() -> const engine::Variant& {
             journal.push_back("Value " + name);
-            return engine::Variant(name + "#" + std::to_string(m_position));
+            *value = engine::Variant(name + "#" + std::to_string(m_position));
+            return *value;
         });
         m_sourceFields.push_back(field);
         ON_CALL(*sourceFieldList, Count)

@@ -25,7 +25,7 @@ public:
     FaultyField(std::shared_ptr<engine::Field> real, const Fault& fault)
         : m_real(std::move(real)), m_fault(fault) {}
     std::string Name() override { return m_real->Name(); }
-    engine::Variant Value() override { return m_real->Value(); }
+    const engine::Variant& Value() override { return m_real->Value(); }
     void SetValue(const engine::Variant& value) override {
         const bool hit =
             value.type() == engine::Variant::Type::Text && value.text() == m_fault.wrong;

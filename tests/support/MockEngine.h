@@ -82,7 +82,7 @@ public:
     ~MockField() override { Die(); }
     MOCK_METHOD(void, Die, ());
     MOCK_METHOD(std::string, Name, (), (override));
-    MOCK_METHOD(engine::Variant, Value, (), (override));
+    MOCK_METHOD(const engine::Variant&, Value, (), (override));
     MOCK_METHOD(void, SetValue, (const engine::Variant&), (override));
 };
 
