@@ -21,10 +21,8 @@ std::span<const char> NewRecord::finish() const {
     return m_bytes.bytes();
 }
 
-void NewRecord::requireActive() const {
-    if (!m_active) {
-        throw Error(codes::NoNewRecord, messages::noNewRecord());
-    }
+void NewRecord::refuseInactive() {
+    throw Error(codes::NoNewRecord, messages::noNewRecord());
 }
 
 }  // namespace engine::sqlite

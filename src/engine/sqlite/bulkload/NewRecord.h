@@ -26,10 +26,14 @@ public:
 
     void discard() noexcept { m_active = false; }
 
-    // Throws NoNewRecord when no record is begun.
-    void requireActive() const;
+    // Throws NoNewRecord when no record is begun. Inline, as every value set passes it.
+    void requireActive() const {
+        if (!m_active) refuseInactive();
+    }
 
 private:
+    [[noreturn]] static void refuseInactive();
+
     bool m_active = false;
     ByteBuffer m_bytes;
     StoredValue m_scratch;  // a value converted for its field, unless a text taken as it is

@@ -97,8 +97,7 @@ Refusal parseInteger(const std::string& text, std::int64_t& number) {
     return Refusal::None;
 }
 
-Refusal toInteger(StoredValue& slot, const FieldSpec& field, const Variant& value) {
-    std::int64_t number = 0;
+Refusal toInteger(const FieldSpec& field, const Variant& value, std::int64_t& number) {
     switch (value.type()) {
         case Variant::Type::Int16:
             number = value.int16();
@@ -123,32 +122,35 @@ Refusal toInteger(StoredValue& slot, const FieldSpec& field, const Variant& valu
         small ? std::numeric_limits<std::int16_t>::min() : std::numeric_limits<std::int32_t>::min();
     const std::int64_t high =
         small ? std::numeric_limits<std::int16_t>::max() : std::numeric_limits<std::int32_t>::max();
-    if (number < low || number > high) return Refusal::OutOfRange;
-    slot = number;
-    return Refusal::None;
+    return number < low || number > high ? Refusal::OutOfRange : Refusal::None;
 }
 
-Refusal toBool(StoredValue& slot, const Variant& value) {
+Refusal toBool(const Variant& value, std::int64_t& number) {
     switch (value.type()) {
         case Variant::Type::Boolean:
-            slot = std::int64_t{value.boolean() ? 1 : 0};
+            number = value.boolean() ? 1 : 0;
             return Refusal::None;
         case Variant::Type::Int16:
-            slot = std::int64_t{value.int16() != 0 ? 1 : 0};
+            number = value.int16() != 0 ? 1 : 0;
             return Refusal::None;
         case Variant::Type::Int32:
-            slot = std::int64_t{value.int32() != 0 ? 1 : 0};
+            number = value.int32() != 0 ? 1 : 0;
             return Refusal::None;
         case Variant::Type::Text: {
             const std::string folded = foldName(value.text());
             if (folded != "true" && folded != "false") break;
-            slot = std::int64_t{folded == "true" ? 1 : 0};
+            number = folded == "true" ? 1 : 0;
             return Refusal::None;
         }
         default:
             break;
     }
     return Refusal::WrongType;
+}
+
+// A value that is not empty as the integer a field of an integer or Boolean type stores.
+Refusal toNumber(const FieldSpec& field, const Variant& value, std::int64_t& number) {
+    return field.type == FieldType::Bool ? toBool(value, number) : toInteger(field, value, number);
 }
 
 }  // namespace
@@ -164,16 +166,11 @@ Refusal convertInto(StoredValue& slot, const FieldSpec& field, const Variant& va
         slot = std::monostate{};
         return Refusal::None;
     }
-    switch (field.type) {
-        case FieldType::Text:
-            return toText(slot, field, value);
-        case FieldType::Int16:
-        case FieldType::Int32:
-            return toInteger(slot, field, value);
-        case FieldType::Bool:
-            return toBool(slot, value);
-    }
-    return Refusal::WrongType;
+    if (field.type == FieldType::Text) return toText(slot, field, value);
+    std::int64_t number = 0;
+    const Refusal refusal = toNumber(field, value, number);
+    if (refusal == Refusal::None) slot = number;
+    return refusal;
 }
 
 StoredValue toStored(const FieldSpec& field, const Variant& value) {
@@ -187,7 +184,13 @@ void storeInto(StoredValue& slot, const FieldSpec& field, const Variant& value) 
 }
 
 StoredView storedView(const FieldSpec& field, const Variant& value, StoredValue& scratch) {
-    if (field.type != FieldType::Text || value.type() != Variant::Type::Text) {
+    if (value.isEmpty() || value.isMissing()) return std::monostate{};
+    if (field.type != FieldType::Text) {
+        std::int64_t number = 0;
+        throwIfRefused(field, value, toNumber(field, value, number));
+        return number;
+    }
+    if (value.type() != Variant::Type::Text) {
         storeInto(scratch, field, value);
         return viewOf(scratch);
     }
