@@ -39,7 +39,9 @@ public:
     // Adding a record: AddNew(NewRecordBuffer(0)), set the field values, Update(flags).
     // A record begun and never stored is discarded; Update without AddNew is NoNewRecord.
     // Update may raise an earlier record's failure; the record begun is not stored then.
-    virtual Variant NewRecordBuffer(std::int32_t reserved) = 0;
+    // NewRecordBuffer hands out the table's own buffer, valid while the table lives, so that a
+    // buffer per record costs no reference count.
+    virtual const Variant& NewRecordBuffer(std::int32_t reserved) = 0;
     virtual void AddNew(const Variant& buffer) = 0;
     virtual void Update(std::int32_t flags) = 0;
 

@@ -57,9 +57,9 @@ public:
             journal.push_back("Fields");
             return m_destFieldList;
         });
-        ON_CALL(*dest, NewRecordBuffer).WillByDefault([this](std::int32_t) {
+        ON_CALL(*dest, NewRecordBuffer).WillByDefault([this](std::int32_t) -> const engine::Variant& {
             journal.push_back("NewRecordBuffer");
-            return engine::Variant(engine::VariantArray{engine::Variant()});
+            return m_recordBuffer;
         });
         ON_CALL(*dest, AddNew).WillByDefault([this](const engine::Variant& buffer) {
             EXPECT_EQ(buffer.type(), engine::Variant::Type::Array);
@@ -133,6 +133,7 @@ private:
     std::vector<std::string> m_newRecord;
     std::vector<std::shared_ptr<MockField>> m_sourceFields;
     std::shared_ptr<engine::Fields> m_destFieldList = destFieldList;
+    const engine::Variant m_recordBuffer{engine::VariantArray{engine::Variant()}};
     std::vector<std::shared_ptr<engine::Field>> m_destFields;
 };
 

@@ -73,7 +73,7 @@ public:
     bool Eof() override { return m_real->Eof(); }
     void MoveFirst(std::int32_t flags) override { m_real->MoveFirst(flags); }
     void Move(std::int32_t rows, std::int32_t flags) override { m_real->Move(rows, flags); }
-    engine::Variant NewRecordBuffer(std::int32_t reserved) override {
+    const engine::Variant& NewRecordBuffer(std::int32_t reserved) override {
         return m_real->NewRecordBuffer(reserved);
     }
     void AddNew(const engine::Variant& buffer) override { m_real->AddNew(buffer); }

@@ -62,7 +62,7 @@ public:
     MOCK_METHOD(bool, Eof, (), (override));
     MOCK_METHOD(void, MoveFirst, (std::int32_t), (override));
     MOCK_METHOD(void, Move, (std::int32_t, std::int32_t), (override));
-    MOCK_METHOD(engine::Variant, NewRecordBuffer, (std::int32_t), (override));
+    MOCK_METHOD(const engine::Variant&, NewRecordBuffer, (std::int32_t), (override));
     MOCK_METHOD(void, AddNew, (const engine::Variant&), (override));
     MOCK_METHOD(void, Update, (std::int32_t), (override));
     MOCK_METHOD(void, DeleteAllRecords, (), (override));

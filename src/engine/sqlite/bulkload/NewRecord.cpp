@@ -11,11 +11,6 @@ void NewRecord::begin() noexcept {
     m_active = true;
 }
 
-void NewRecord::set(const FieldSpec& field, int position, const Variant& value) {
-    requireActive();
-    record_bytes::append(m_bytes, position, storedView(field, value, m_scratch));
-}
-
 std::span<const char> NewRecord::finish() const {
     requireActive();
     return m_bytes.bytes();

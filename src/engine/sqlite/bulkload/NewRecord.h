@@ -18,7 +18,11 @@ public:
 
     // Sets the field at position from value, converted for field; throws NoNewRecord when no
     // record is begun, or what storedView throws; a refused value leaves the record as it was.
-    void set(const FieldSpec& field, int position, const Variant& value);
+    // Inline, as it is called for every value of every record copied.
+    void set(const FieldSpec& field, int position, const Variant& value) {
+        requireActive();
+        record_bytes::append(m_bytes, position, storedView(field, value, m_scratch));
+    }
 
     // The values of the record begun, packed, for storing; throws NoNewRecord when no record
     // is begun.

@@ -73,7 +73,7 @@ void SqliteTable::Move(std::int32_t rows, std::int32_t) {
     m_cursor->move(rows);
 }
 
-Variant SqliteTable::NewRecordBuffer(std::int32_t) {
+const Variant& SqliteTable::NewRecordBuffer(std::int32_t) {
     m_database->requireOpen();
     return m_emptyRecord;
 }

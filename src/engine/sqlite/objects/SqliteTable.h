@@ -32,7 +32,7 @@ public:
     void Move(std::int32_t rows, std::int32_t flags) override;
 
     // An array with one Empty per field; every call hands out the same one.
-    Variant NewRecordBuffer(std::int32_t reserved) override;
+    const Variant& NewRecordBuffer(std::int32_t reserved) override;
     // Begins a record with every field NULL; buffer must hold an array (TypeMismatch).
     // A record begun before and not stored is discarded. ReadOnly when write-protected.
     void AddNew(const Variant& buffer) override;
