@@ -8,7 +8,6 @@
 #include "engine/ShownValue.h"
 #include "engine/sqlite/text/Messages.h"
 #include "engine/sqlite/text/NameFold.h"
-#include "engine/sqlite/text/Utf8Text.h"
 
 namespace engine::sqlite {
 
@@ -39,20 +38,8 @@ std::string reason(const FieldSpec& field, Refusal refusal) {
     return "unbekannter Feldtyp.";
 }
 
-[[noreturn]] void refuse(const FieldSpec& field, const Variant& value, Refusal refusal) {
-    throw Error(codes::ValueRefused,
-                messages::valueRefused(shownValue(value), field.name, reason(field, refusal)));
-}
-
 void throwIfRefused(const FieldSpec& field, const Variant& value, Refusal refusal) {
-    if (refusal != Refusal::None) refuse(field, value, refusal);
-}
-
-// Text that is not valid UTF-8 or longer than the field's size in code points is refused.
-Refusal checkText(const FieldSpec& field, std::string_view text) {
-    const std::int64_t length = codePointCount(text);
-    if (length < 0) return Refusal::InvalidText;
-    return length > field.size ? Refusal::TooLong : Refusal::None;
+    if (refusal != Refusal::None) refuseValue(field, value, refusal);
 }
 
 Refusal toText(StoredValue& slot, const FieldSpec& field, const Variant& value) {
@@ -155,6 +142,11 @@ Refusal toNumber(const FieldSpec& field, const Variant& value, std::int64_t& num
 
 }  // namespace
 
+void refuseValue(const FieldSpec& field, const Variant& value, Refusal refusal) {
+    throw Error(codes::ValueRefused,
+                messages::valueRefused(shownValue(value), field.name, reason(field, refusal)));
+}
+
 StoredView viewOf(const StoredValue& value) noexcept {
     if (const auto* number = std::get_if<std::int64_t>(&value)) return *number;
     if (const auto* text = std::get_if<std::string>(&value)) return std::string_view(*text);
@@ -183,19 +175,15 @@ void storeInto(StoredValue& slot, const FieldSpec& field, const Variant& value) 
     throwIfRefused(field, value, convertInto(slot, field, value));
 }
 
-StoredView storedView(const FieldSpec& field, const Variant& value, StoredValue& scratch) {
+StoredView convertedView(const FieldSpec& field, const Variant& value, StoredValue& scratch) {
     if (value.isEmpty() || value.isMissing()) return std::monostate{};
     if (field.type != FieldType::Text) {
         std::int64_t number = 0;
         throwIfRefused(field, value, toNumber(field, value, number));
         return number;
     }
-    if (value.type() != Variant::Type::Text) {
-        storeInto(scratch, field, value);
-        return viewOf(scratch);
-    }
-    throwIfRefused(field, value, checkText(field, value.text()));
-    return std::string_view(value.text());
+    storeInto(scratch, field, value);
+    return viewOf(scratch);
 }
 
 }  // namespace engine::sqlite
