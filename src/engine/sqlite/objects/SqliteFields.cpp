@@ -34,14 +34,17 @@ const std::shared_ptr<Field>& SqliteFields::Item(const Variant& key) {
     const std::string& name = key.text();
     // A copy asks for the fields record after record in the same order, mostly field order:
     // trying the field after the last one found spares hashing the name.
-    std::size_t position = m_nextGuess < m_fields.size() ? m_nextGuess : 0;
-    if (m_fields.empty() || m_fieldNames[position] != name) {
-        const auto found = m_names.find(name);
-        if (!found) throw Error(codes::NoSuchField, messages::noSuchField(m_tableName, name));
-        position = static_cast<std::size_t>(*found);
-    }
+    const std::size_t guess = m_nextGuess < m_fieldNames.size() ? m_nextGuess : 0;
+    const std::size_t position =
+        guess < m_fieldNames.size() && m_fieldNames[guess] == name ? guess : positionOf(name);
     m_nextGuess = position + 1;
     return m_fields[position];
+}
+
+std::size_t SqliteFields::positionOf(const std::string& name) const {
+    const auto found = m_names.find(name);
+    if (!found) throw Error(codes::NoSuchField, messages::noSuchField(m_tableName, name));
+    return static_cast<std::size_t>(*found);
 }
 
 }  // namespace engine::sqlite

@@ -26,6 +26,9 @@ public:
     const std::shared_ptr<Field>& Item(const Variant& key) override;
 
 private:
+    // The position of the field of that name, looked up by the name index; NoSuchField.
+    std::size_t positionOf(const std::string& name) const;
+
     std::shared_ptr<DatabaseState> m_database;
     std::string m_tableName;
     std::vector<std::shared_ptr<Field>> m_fields;

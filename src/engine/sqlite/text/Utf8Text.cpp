@@ -213,7 +213,7 @@ std::optional<std::int64_t> countByBlocks(const unsigned char* bytes, std::size_
 
 }  // namespace
 
-std::int64_t codePointCount(std::string_view text) {
+std::int64_t codePointCountOfAny(std::string_view text) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
 #if defined(__SSE2__)
     if (const auto count = countByBlocks(bytes, text.size())) return *count;
