@@ -61,6 +61,7 @@ public:
     void assign(std::int16_t number) { assignHeld(number); }
     void assign(std::int32_t number) { assignHeld(number); }
     void assign(bool flag) { assignHeld(flag); }
+    void assign(const char*) = delete;  // a pointer would become a flag: text is assignText
 
     Type type() const noexcept { return static_cast<Type>(m_value.index()); }
     bool isEmpty() const noexcept { return type() == Type::Empty; }

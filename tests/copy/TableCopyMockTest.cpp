@@ -57,10 +57,11 @@ public:
             journal.push_back("Fields");
             return m_destFieldList;
         });
-        ON_CALL(*dest, NewRecordBuffer).WillByDefault([this](std::int32_t) -> const engine::Variant& {
-            journal.push_back("NewRecordBuffer");
-            return m_recordBuffer;
-        });
+        ON_CALL(*dest, NewRecordBuffer)
+            .WillByDefault([this](std::int32_t) -> const engine::Variant& {
+                journal.push_back("NewRecordBuffer");
+                return m_recordBuffer;
+            });
         ON_CALL(*dest, AddNew).WillByDefault([this](const engine::Variant& buffer) {
             EXPECT_EQ(buffer.type(), engine::Variant::Type::Array);
             journal.push_back("AddNew");
@@ -73,13 +74,14 @@ public:
         });
         for (const std::string& name : destFields) addDestField(name);
         ON_CALL(*destFieldList, Item)
-            .WillByDefault([this](const engine::Variant& key) -> const std::shared_ptr<engine::Field>& {
-            journal.push_back("Item " + key.text());
-            for (const auto& field : m_destFields) {
-                if (field->Name() == key.text()) return field;
-            }
-            throw engine::Error(engine::codes::NoSuchField, "Feld nicht gefunden");
-        });
+            .WillByDefault(
+                [this](const engine::Variant& key) -> const std::shared_ptr<engine::Field>& {
+                    journal.push_back("Item " + key.text());
+                    for (const auto& field : m_destFields) {
+                        if (field->Name() == key.text()) return field;
+                    }
+                    throw engine::Error(engine::codes::NoSuchField, "Feld nicht gefunden");
+                });
     }
 
     void copy(dbcopy::ProgressLog& log, dbcopy::RecordYield& yield) {

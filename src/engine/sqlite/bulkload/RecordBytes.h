@@ -38,8 +38,10 @@ private:
 // on a few neighbouring cache lines, which is what passes between the processor's cores.
 namespace record_bytes {
 
+// What a packed value holds, after its field position.
 enum class Kind : char { Null, Number, Text };
 
+// Writes value's bytes at next; returns the end of them.
 template <typename T>
 char* put(char* next, const T& value) {
     std::memcpy(next, &value, sizeof value);

@@ -154,8 +154,7 @@ Block blockAt(const unsigned char* text, std::size_t size, std::size_t offset) {
     return {shortBlock(text, size)};
 }
 
-// One bit per byte of a block, from its first byte at offset on, for the mask given: the top
-// bit of each byte of bytes.
+// The top bit of each byte of bytes, one bit per byte of the block from its offset on.
 unsigned maskOf(__m128i bytes, const Block& block) {
     return static_cast<unsigned>(_mm_movemask_epi8(bytes)) >> block.shift;
 }
