@@ -127,8 +127,8 @@ bool TableCopy::copyRecords(engine::Table& source, engine::Table& dest,
 void TableCopy::copyRecord(engine::Table& dest, const MatchedFields& matched) {
     dest.AddNew(dest.NewRecordBuffer(0));
     for (const MatchedField& field : matched) {
-        const auto target = requireObject(requireObject(dest.Fields())->Item(field.key));
-        target->SetValue(field.source->Value());
+        engine::Field& target = *requireObject(requireObject(dest.Fields())->Item(field.key));
+        target.SetValue(field.source->Value());
     }
     dest.Update(engine::Table::kCursorFlags);
 }

@@ -20,7 +20,10 @@ public:
 
     virtual std::string Name() = 0;
     virtual std::string DisplayName(std::int32_t reserved) = 0;
-    virtual std::shared_ptr<engine::Fields> Fields() = 0;
+    // The table's own field collection, the same every time, so that asking for it per field of
+    // every record copied costs no reference count; valid while the table lives. Copy it to
+    // hold it beyond that.
+    virtual const std::shared_ptr<engine::Fields>& Fields() = 0;
     virtual std::shared_ptr<engine::Indexes> Indexes() = 0;
 
     // O(1) once counted. May raise an earlier record's failure.
@@ -36,7 +39,9 @@ public:
     // Adding a record: AddNew(NewRecordBuffer(0)), set the field values, Update(flags).
     // A record begun and never stored is discarded; Update without AddNew is NoNewRecord.
     // Update may raise an earlier record's failure; the record begun is not stored then.
-    virtual Variant NewRecordBuffer(std::int32_t reserved) = 0;
+    // NewRecordBuffer hands out the table's own buffer, valid while the table lives, so that a
+    // buffer per record costs no reference count.
+    virtual const Variant& NewRecordBuffer(std::int32_t reserved) = 0;
     virtual void AddNew(const Variant& buffer) = 0;
     virtual void Update(std::int32_t flags) = 0;
 

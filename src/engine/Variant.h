@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -46,6 +47,22 @@ public:
     // An optional argument that the caller left out.
     static Variant missing();
 
+    // Makes this Variant the text, reusing the buffer of a text it holds: a Variant that takes
+    // one value after the other allocates only for a text longer than any before.
+    void assignText(std::string_view text) {
+        if (auto* buffer = std::get_if<std::string>(&m_value)) {
+            buffer->clear();
+            buffer->append(text);
+        } else {
+            m_value.emplace<std::string>(text);
+        }
+    }
+    // Makes this Variant the number or flag, without a Variant in between.
+    void assign(std::int16_t number) { assignHeld(number); }
+    void assign(std::int32_t number) { assignHeld(number); }
+    void assign(bool flag) { assignHeld(flag); }
+    void assign(const char*) = delete;  // a pointer would become a flag: text is assignText
+
     Type type() const noexcept { return static_cast<Type>(m_value.index()); }
     bool isEmpty() const noexcept { return type() == Type::Empty; }
     bool isMissing() const noexcept { return type() == Type::Missing; }
@@ -71,6 +88,15 @@ private:
         refuseType(expected);
     }
     [[noreturn]] static void refuseType(const char* expected);
+
+    template <typename T>
+    void assignHeld(T value) {
+        if (T* held = std::get_if<T>(&m_value)) {
+            *held = value;
+        } else {
+            m_value.emplace<T>(value);
+        }
+    }
 
     // The order of the alternatives matches Type.
     std::variant<EmptyTag, std::string, std::int16_t, std::int32_t, bool, ObjectRef,

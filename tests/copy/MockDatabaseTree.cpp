@@ -50,9 +50,11 @@ std::shared_ptr<MockTable> MockDatabaseTree::makeTable(const MockTableSpec& desc
     ON_CALL(*fields, Count).WillByDefault(Return(0));
     ON_CALL(*table, Name).WillByDefault(Return(described.name));
     ON_CALL(*table, DisplayName).WillByDefault(Return(described.name));
-    ON_CALL(*table, Fields).WillByDefault(Return(fields));
+    ON_CALL(*table, Fields).WillByDefault(ReturnOwnReference<engine::Fields>(fields));
     ON_CALL(*table, Indexes).WillByDefault(Return(indexes));
     ON_CALL(*table, Eof).WillByDefault(Return(true));
+    ON_CALL(*table, NewRecordBuffer)
+        .WillByDefault(testing::ReturnRefOfCopy(engine::Variant(engine::VariantArray{})));
     m_tables.push_back(table.get());
     return table;
 }

@@ -49,18 +49,19 @@ public:
             journal.push_back("Move");
             ++m_position;
         });
-        ON_CALL(*source, Fields).WillByDefault(Return(sourceFieldList));
+        ON_CALL(*source, Fields).WillByDefault(ReturnOwnReference<engine::Fields>(sourceFieldList));
         ON_CALL(*source, Indexes).WillByDefault(Return(sourceIndexes));
         for (const std::string& name : sourceFields) addSourceField(name);
 
-        ON_CALL(*dest, Fields).WillByDefault([this] {
+        ON_CALL(*dest, Fields).WillByDefault([this]() -> const std::shared_ptr<engine::Fields>& {
             journal.push_back("Fields");
-            return destFieldList;
+            return m_destFieldList;
         });
-        ON_CALL(*dest, NewRecordBuffer).WillByDefault([this](std::int32_t) {
-            journal.push_back("NewRecordBuffer");
-            return engine::Variant(engine::VariantArray{engine::Variant()});
-        });
+        ON_CALL(*dest, NewRecordBuffer)
+            .WillByDefault([this](std::int32_t) -> const engine::Variant& {
+                journal.push_back("NewRecordBuffer");
+                return m_recordBuffer;
+            });
         ON_CALL(*dest, AddNew).WillByDefault([this](const engine::Variant& buffer) {
             EXPECT_EQ(buffer.type(), engine::Variant::Type::Array);
             journal.push_back("AddNew");
@@ -72,13 +73,15 @@ public:
             stored.push_back(m_newRecord);
         });
         for (const std::string& name : destFields) addDestField(name);
-        ON_CALL(*destFieldList, Item).WillByDefault([this](const engine::Variant& key) {
-            journal.push_back("Item " + key.text());
-            for (const auto& field : m_destFields) {
-                if (field->Name() == key.text()) return std::shared_ptr<engine::Field>(field);
-            }
-            throw engine::Error(engine::codes::NoSuchField, "Feld nicht gefunden");
-        });
+        ON_CALL(*destFieldList, Item)
+            .WillByDefault(
+                [this](const engine::Variant& key) -> const std::shared_ptr<engine::Field>& {
+                    journal.push_back("Item " + key.text());
+                    for (const auto& field : m_destFields) {
+                        if (field->Name() == key.text()) return field;
+                    }
+                    throw engine::Error(engine::codes::NoSuchField, "Feld nicht gefunden");
+                });
     }
 
     void copy(dbcopy::ProgressLog& log, dbcopy::RecordYield& yield) {
@@ -102,9 +105,11 @@ private:
     void addSourceField(const std::string& name) {
         auto field = makeMock<MockField>();
         ON_CALL(*field, Name).WillByDefault(Return(name));
-        ON_CALL(*field, Value).WillByDefault([this, name] {
+        auto value = std::make_shared<engine::Variant>();
+        ON_CALL(*field, Value).WillByDefault([this, name, value]() -> const engine::Variant& {
             journal.push_back("Value " + name);
-            return engine::Variant(name + "#" + std::to_string(m_position));
+            *value = engine::Variant(name + "#" + std::to_string(m_position));
+            return *value;
         });
         m_sourceFields.push_back(field);
         ON_CALL(*sourceFieldList, Count)
@@ -129,7 +134,9 @@ private:
     std::int32_t m_position = 0;
     std::vector<std::string> m_newRecord;
     std::vector<std::shared_ptr<MockField>> m_sourceFields;
-    std::vector<std::shared_ptr<MockField>> m_destFields;
+    std::shared_ptr<engine::Fields> m_destFieldList = destFieldList;
+    const engine::Variant m_recordBuffer{engine::VariantArray{engine::Variant()}};
+    std::vector<std::shared_ptr<engine::Field>> m_destFields;
 };
 
 class TableCopyWithMockEngine : public testing::Test {
@@ -230,7 +237,8 @@ TEST_F(TableCopyWithMockEngine, FieldWithUnreadableNameIsSkippedSilentlyAndTheOt
 
 TEST_F(TableCopyWithMockEngine, LookupGivingNoObjectCountsAsMissingField) {
     MockTablePair pair({"ID", "Name"}, {"ID", "Name"}, 1);
-    ON_CALL(*pair.destFieldList, Item(engine::Variant("ID"))).WillByDefault(Return(nullptr));
+    ON_CALL(*pair.destFieldList, Item(engine::Variant("ID")))
+        .WillByDefault(ReturnOwnReference<engine::Field>(std::shared_ptr<engine::Field>()));
     pair.copy(log, yield);
     EXPECT_EQ(view.lines(),
               (std::vector<std::string>{

@@ -2,6 +2,8 @@
 
 #include <filesystem>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include "EngineTestFiles.h"
 #include "TempDir.h"
@@ -85,6 +87,42 @@ TEST_F(CursorTest, PastTheLastRecordValueAndMoveFail) {
     EXPECT_TRUE(m_kunden->Eof());
     EXPECT_EQ(codeOf([&] { m_kunden->Fields()->ItemAt(1)->Value(); }), codes::NoCurrentRecord);
     EXPECT_EQ(codeOf([&] { m_kunden->Move(1, 32); }), codes::NoCurrentRecord);
+}
+
+// A field keeps the value it read: read record after record it gives each record's own value,
+// whether the record before held a longer or a shorter text, a number or nothing, and a copy
+// taken keeps its value. Lookups hand out the collection's own references.
+TEST_F(CursorTest, FieldReadRecordAfterRecordGivesEachRecordsOwnValue) {
+    const auto& fields = m_kunden->Fields();
+    const std::pair<Variant, Variant> added[] = {{Variant(), Variant(std::int16_t{7})},
+                                                 {Variant("Längerer Name Ümlaut"), Variant()},
+                                                 {Variant("Bo"), Variant(std::int16_t{-2})}};
+    I32 id = 10;
+    for (const auto& [name, stufe] : added) {
+        m_kunden->AddNew(m_kunden->NewRecordBuffer(0));
+        fields->Item(Variant("ID"))->SetValue(I32{id++});
+        fields->Item(Variant("Name"))->SetValue(name);
+        fields->Item(Variant("Stufe"))->SetValue(stufe);
+        m_kunden->Update(32);
+    }
+    const auto& name = fields->Item(Variant("Name"));
+    const auto& stufe = fields->Item(Variant("Stufe"));
+    EXPECT_EQ(&fields->Item(Variant("NAME")), &name);
+    EXPECT_EQ(&m_kunden->Fields(), &fields);
+    std::vector<Variant> names;
+    std::vector<Variant> stufen;
+    m_kunden->MoveFirst(32);
+    const Variant first = name->Value();
+    for (; !m_kunden->Eof(); m_kunden->Move(1, 32)) {
+        names.push_back(name->Value());
+        stufen.push_back(stufe->Value());
+    }
+    EXPECT_EQ(first, Variant("Carl"));
+    EXPECT_EQ(names, (std::vector<Variant>{"Carl", "Anna", "Bernd", "Anna", Variant(),
+                                           "Längerer Name Ümlaut", "Bo"}));
+    EXPECT_EQ(stufen, (std::vector<Variant>{Variant(), Variant(), Variant(), Variant(),
+                                            Variant(std::int16_t{7}), Variant(),
+                                            Variant(std::int16_t{-2})}));
 }
 
 TEST_F(CursorTest, LookupsIgnoreCaseIncludingUmlauts) {

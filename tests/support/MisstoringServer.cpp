@@ -1,5 +1,6 @@
 #include "MisstoringServer.h"
 
+#include <map>
 #include <utility>
 
 #include "engine/Database.h"
@@ -24,7 +25,7 @@ public:
     FaultyField(std::shared_ptr<engine::Field> real, const Fault& fault)
         : m_real(std::move(real)), m_fault(fault) {}
     std::string Name() override { return m_real->Name(); }
-    engine::Variant Value() override { return m_real->Value(); }
+    const engine::Variant& Value() override { return m_real->Value(); }
     void SetValue(const engine::Variant& value) override {
         const bool hit =
             value.type() == engine::Variant::Type::Text && value.text() == m_fault.wrong;
@@ -44,13 +45,17 @@ public:
     std::shared_ptr<engine::Field> ItemAt(std::int32_t position) override {
         return std::make_shared<FaultyField>(m_real->ItemAt(position), m_fault);
     }
-    std::shared_ptr<engine::Field> Item(const engine::Variant& key) override {
-        return std::make_shared<FaultyField>(m_real->Item(key), m_fault);
+    const std::shared_ptr<engine::Field>& Item(const engine::Variant& key) override {
+        const std::shared_ptr<engine::Field>& real = m_real->Item(key);
+        std::shared_ptr<engine::Field>& faulty = m_faulty[real.get()];
+        if (!faulty) faulty = std::make_shared<FaultyField>(real, m_fault);
+        return faulty;
     }
 
 private:
     std::shared_ptr<engine::Fields> m_real;
     const Fault& m_fault;
+    std::map<engine::Field*, std::shared_ptr<engine::Field>> m_faulty;  // by the real field
 };
 
 class FaultyTable : public engine::Table {
@@ -62,13 +67,13 @@ public:
     std::string DisplayName(std::int32_t reserved) override {
         return m_real->DisplayName(reserved);
     }
-    std::shared_ptr<engine::Fields> Fields() override { return m_fields; }
+    const std::shared_ptr<engine::Fields>& Fields() override { return m_fields; }
     std::shared_ptr<engine::Indexes> Indexes() override { return m_real->Indexes(); }
     std::int32_t RecordCount() override { return m_real->RecordCount(); }
     bool Eof() override { return m_real->Eof(); }
     void MoveFirst(std::int32_t flags) override { m_real->MoveFirst(flags); }
     void Move(std::int32_t rows, std::int32_t flags) override { m_real->Move(rows, flags); }
-    engine::Variant NewRecordBuffer(std::int32_t reserved) override {
+    const engine::Variant& NewRecordBuffer(std::int32_t reserved) override {
         return m_real->NewRecordBuffer(reserved);
     }
     void AddNew(const engine::Variant& buffer) override { m_real->AddNew(buffer); }
@@ -77,7 +82,7 @@ public:
 
 private:
     std::shared_ptr<engine::Table> m_real;
-    std::shared_ptr<FaultyFields> m_fields;
+    std::shared_ptr<engine::Fields> m_fields;
 };
 
 class FaultyTables : public engine::Tables {

@@ -56,13 +56,13 @@ public:
     MOCK_METHOD(void, Die, ());
     MOCK_METHOD(std::string, Name, (), (override));
     MOCK_METHOD(std::string, DisplayName, (std::int32_t), (override));
-    MOCK_METHOD(std::shared_ptr<engine::Fields>, Fields, (), (override));
+    MOCK_METHOD(const std::shared_ptr<engine::Fields>&, Fields, (), (override));
     MOCK_METHOD(std::shared_ptr<engine::Indexes>, Indexes, (), (override));
     MOCK_METHOD(std::int32_t, RecordCount, (), (override));
     MOCK_METHOD(bool, Eof, (), (override));
     MOCK_METHOD(void, MoveFirst, (std::int32_t), (override));
     MOCK_METHOD(void, Move, (std::int32_t, std::int32_t), (override));
-    MOCK_METHOD(engine::Variant, NewRecordBuffer, (std::int32_t), (override));
+    MOCK_METHOD(const engine::Variant&, NewRecordBuffer, (std::int32_t), (override));
     MOCK_METHOD(void, AddNew, (const engine::Variant&), (override));
     MOCK_METHOD(void, Update, (std::int32_t), (override));
     MOCK_METHOD(void, DeleteAllRecords, (), (override));
@@ -74,7 +74,7 @@ public:
     MOCK_METHOD(void, Die, ());
     MOCK_METHOD(std::int32_t, Count, (), (override));
     MOCK_METHOD(std::shared_ptr<engine::Field>, ItemAt, (std::int32_t), (override));
-    MOCK_METHOD(std::shared_ptr<engine::Field>, Item, (const engine::Variant&), (override));
+    MOCK_METHOD(const std::shared_ptr<engine::Field>&, Item, (const engine::Variant&), (override));
 };
 
 class MockField : public engine::Field {
@@ -82,7 +82,7 @@ public:
     ~MockField() override { Die(); }
     MOCK_METHOD(void, Die, ());
     MOCK_METHOD(std::string, Name, (), (override));
-    MOCK_METHOD(engine::Variant, Value, (), (override));
+    MOCK_METHOD(const engine::Variant&, Value, (), (override));
     MOCK_METHOD(void, SetValue, (const engine::Variant&), (override));
 };
 
@@ -103,6 +103,13 @@ public:
     MOCK_METHOD(std::string, DisplayName, (std::int32_t), (override));
     MOCK_METHOD(void, Rebuild, (), (override));
 };
+
+// The action of a call that hands out an object's own reference (Table::Fields, Fields::Item):
+// a reference to a copy of object that the action keeps.
+template <typename Interface, typename Object>
+auto ReturnOwnReference(std::shared_ptr<Object> object) {
+    return testing::ReturnRefOfCopy(std::shared_ptr<Interface>(std::move(object)));
+}
 
 // A nice mock held by a shared_ptr, as the engine hands its objects out.
 template <typename Mock>

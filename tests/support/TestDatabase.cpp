@@ -45,7 +45,7 @@ std::int32_t changedPagesError() {
 std::vector<std::string> forFileKind(std::vector<std::string> arguments) {
     const bool makesAFile =
         !arguments.empty() && (arguments.front() == "create" || arguments.front() == "demo");
-    if (makesAFile && !encryptedFiles()) arguments.emplace_back("--unencrypted");
+    if (makesAFile && !encryptedFiles()) arguments.insert(arguments.begin() + 1, "--unencrypted");
     return arguments;
 }
 

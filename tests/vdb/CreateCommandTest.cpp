@@ -8,6 +8,7 @@
 
 #include "FileBytes.h"
 #include "TempDir.h"
+#include "TestDatabase.h"
 #include "VdbRun.h"
 #include "engine/sqlite/SqliteEngine.h"
 
@@ -33,8 +34,11 @@ TEST_F(CreateCommand, MakesTheDatabaseThatInfoThenShows) {
     ASSERT_EQ(info.code, 0) << info.err;
     EXPECT_EQ(info.out, "Datenbank „" + m_vdb +
                             "“\n"
-                            "Verschlüsselt: nein, jedes SQLite-Werkzeug liest die Datensätze "
-                            "ohne Anmeldung\n"
+                            "Verschlüsselt: " +
+                            (testsupport::encryptedFiles()
+                                 ? "ja, 1 Benutzer kann die Datei öffnen\n"
+                                 : "nein, jedes SQLite-Werkzeug liest die Datensätze ohne "
+                                   "Anmeldung\n") +
                             "Benutzer: ADMIN\n"
                             "Tabelle Kunden „Kundenstamm“, 0 Datensätze\n"
                             "  Felder:\n"

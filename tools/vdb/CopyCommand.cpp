@@ -80,6 +80,14 @@ int predictCopy(const CopyForm& form, Console& console) {
                           console.out);
 }
 
+// The run's server. Cancel requests arrive by signal (SignalCancel) and nothing is shown that
+// needs repainting, so the keep-alive hook has nothing to do; that there is one makes the engine
+// run its long steps (checking a password, emptying a table, building an index) on a thread of
+// its own while this one waits, as it does for the window.
+std::shared_ptr<engine::DbServer> createRunServer() {
+    return engine::sqlite::createServer([] {});
+}
+
 // The check after the run, with the logins the run opened both files with.
 void verifyCopy(const CopyForm& form, dbcopy::ProgressLog& log, dbcopy::LogFile* logFile,
                 dbcopy::RunSummary& summary) {
@@ -151,7 +159,7 @@ void defineCopyCommand(CLI::App& app, CopyArguments& arguments) {
 }
 
 int copyCommand(const CLI::App& command, const CopyArguments& arguments, Console& console) {
-    return copyCommand(command, arguments, console, [] { return engine::sqlite::createServer(); });
+    return copyCommand(command, arguments, console, createRunServer);
 }
 
 int copyCommand(const CLI::App& command, const CopyArguments& arguments, Console& console,

@@ -11,20 +11,13 @@ void NewRecord::begin() noexcept {
     m_active = true;
 }
 
-void NewRecord::set(const FieldSpec& field, int position, const Variant& value) {
-    requireActive();
-    record_bytes::append(m_bytes, position, storedView(field, value, m_scratch));
-}
-
 std::span<const char> NewRecord::finish() const {
     requireActive();
     return m_bytes.bytes();
 }
 
-void NewRecord::requireActive() const {
-    if (!m_active) {
-        throw Error(codes::NoNewRecord, messages::noNewRecord());
-    }
+void NewRecord::refuseInactive() {
+    throw Error(codes::NoNewRecord, messages::noNewRecord());
 }
 
 }  // namespace engine::sqlite

@@ -18,7 +18,11 @@ public:
 
     // Sets the field at position from value, converted for field; throws NoNewRecord when no
     // record is begun, or what storedView throws; a refused value leaves the record as it was.
-    void set(const FieldSpec& field, int position, const Variant& value);
+    // Inline, as it is called for every value of every record copied.
+    void set(const FieldSpec& field, int position, const Variant& value) {
+        requireActive();
+        record_bytes::append(m_bytes, position, storedView(field, value, m_scratch));
+    }
 
     // The values of the record begun, packed, for storing; throws NoNewRecord when no record
     // is begun.
@@ -26,10 +30,14 @@ public:
 
     void discard() noexcept { m_active = false; }
 
-    // Throws NoNewRecord when no record is begun.
-    void requireActive() const;
+    // Throws NoNewRecord when no record is begun. Inline, as every value set passes it.
+    void requireActive() const {
+        if (!m_active) refuseInactive();
+    }
 
 private:
+    [[noreturn]] static void refuseInactive();
+
     bool m_active = false;
     ByteBuffer m_bytes;
     StoredValue m_scratch;  // a value converted for its field, unless a text taken as it is

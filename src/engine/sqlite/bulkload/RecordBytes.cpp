@@ -18,14 +18,6 @@ namespace record_bytes {
 
 namespace {
 
-enum class Kind : char { Null, Number, Text };
-
-template <typename T>
-char* put(char* next, const T& value) {
-    std::memcpy(next, &value, sizeof value);
-    return next + sizeof value;
-}
-
 template <typename T>
 T take(const char*& next) {
     T value;
@@ -35,23 +27,6 @@ T take(const char*& next) {
 }
 
 }  // namespace
-
-void append(ByteBuffer& bytes, int position, const StoredView& value) {
-    const auto* number = std::get_if<std::int64_t>(&value);
-    const auto* text = std::get_if<std::string_view>(&value);
-    std::size_t size = sizeof(std::uint32_t) + sizeof(Kind);
-    if (number) size += sizeof(std::int64_t);
-    if (text) size += sizeof(std::uint32_t) + text->size();
-    char* next = put(bytes.extend(size), static_cast<std::uint32_t>(position));
-    if (number) {
-        put(put(next, Kind::Number), *number);
-    } else if (text) {
-        next = put(put(next, Kind::Text), static_cast<std::uint32_t>(text->size()));
-        if (!text->empty()) std::memcpy(next, text->data(), text->size());
-    } else {
-        put(next, Kind::Null);
-    }
-}
 
 void read(std::span<const char> bytes, std::span<StoredView> values) {
     const char* next = bytes.data();

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <span>
 
@@ -36,8 +38,33 @@ private:
 // on a few neighbouring cache lines, which is what passes between the processor's cores.
 namespace record_bytes {
 
-// Appends value as the value of the field at position.
-void append(ByteBuffer& bytes, int position, const StoredView& value);
+// What a packed value holds, after its field position.
+enum class Kind : char { Null, Number, Text };
+
+// Writes value's bytes at next; returns the end of them.
+template <typename T>
+char* put(char* next, const T& value) {
+    std::memcpy(next, &value, sizeof value);
+    return next + sizeof value;
+}
+
+// Appends value as the value of the field at position. Inline, as every value set passes it.
+inline void append(ByteBuffer& bytes, int position, const StoredView& value) {
+    const auto* number = std::get_if<std::int64_t>(&value);
+    const auto* text = std::get_if<std::string_view>(&value);
+    std::size_t size = sizeof(std::uint32_t) + sizeof(Kind);
+    if (number) size += sizeof(std::int64_t);
+    if (text) size += sizeof(std::uint32_t) + text->size();
+    char* next = put(bytes.extend(size), static_cast<std::uint32_t>(position));
+    if (number) {
+        put(put(next, Kind::Number), *number);
+    } else if (text) {
+        next = put(put(next, Kind::Text), static_cast<std::uint32_t>(text->size()));
+        if (!text->empty()) std::memcpy(next, text->data(), text->size());
+    } else {
+        put(next, Kind::Null);
+    }
+}
 
 // Sets values[position] for each value in bytes, a later one over an earlier one of the same
 // field; the texts point into bytes. values holds one value per field, NULL where none is set.

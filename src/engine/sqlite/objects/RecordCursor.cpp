@@ -78,27 +78,34 @@ bool RecordCursor::eof() {
     return !m_onRow;
 }
 
-Variant RecordCursor::value(const FieldSpec& field, int position) {
+void RecordCursor::read(const FieldSpec& field, int position, Variant& value) {
     m_database->requireSettled();
     if (!m_started) moveFirst();
     if (!m_onRow) throw Error(codes::NoCurrentRecord, messages::noCurrentRecord());
     const Statement::Value stored = m_select->columnValue(position);
     const Statement::ColumnType type = stored.type();
-    if (type == Statement::ColumnType::Null) return {};
+    if (type == Statement::ColumnType::Null) {
+        value = Variant();
+        return;
+    }
     switch (field.type) {
         case FieldType::Text:
             if (type != Statement::ColumnType::Text) damaged(*m_database);
-            return Variant(std::string(stored.text()));
+            value.assignText(stored.text());
+            return;
         case FieldType::Int16:
-            return Variant(static_cast<std::int16_t>(
+            value.assign(static_cast<std::int16_t>(
                 checkedInteger(*m_database, stored, type, std::numeric_limits<std::int16_t>::min(),
                                std::numeric_limits<std::int16_t>::max())));
+            return;
         case FieldType::Int32:
-            return Variant(static_cast<std::int32_t>(
+            value.assign(static_cast<std::int32_t>(
                 checkedInteger(*m_database, stored, type, std::numeric_limits<std::int32_t>::min(),
                                std::numeric_limits<std::int32_t>::max())));
+            return;
         case FieldType::Bool:
-            return Variant(checkedInteger(*m_database, stored, type, 0, 1) != 0);
+            value.assign(checkedInteger(*m_database, stored, type, 0, 1) != 0);
+            return;
     }
     damaged(*m_database);
 }

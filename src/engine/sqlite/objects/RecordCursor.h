@@ -29,9 +29,10 @@ public:
     void move(int rows);
     bool eof();
 
-    // The value of field, at position in its table, in the current record; NoCurrentRecord
-    // when there is none.
-    Variant value(const FieldSpec& field, int position);
+    // Sets value to the value of field, at position in its table, in the current record,
+    // reusing the text buffer value holds; NoCurrentRecord when there is none, and value is
+    // left as it was.
+    void read(const FieldSpec& field, int position, Variant& value);
 
 private:
     void ensureStarted();

@@ -22,8 +22,9 @@ std::string SqliteField::Name() {
     return m_def.name;
 }
 
-Variant SqliteField::Value() {
-    return m_cursor->value(m_def, m_position);
+const Variant& SqliteField::Value() {
+    m_cursor->read(m_def, m_position, m_value);
+    return m_value;
 }
 
 void SqliteField::SetValue(const Variant& value) {

@@ -20,7 +20,7 @@ public:
                 std::shared_ptr<RecordCursor> cursor, std::shared_ptr<NewRecord> newRecord);
 
     std::string Name() override;
-    Variant Value() override;
+    const Variant& Value() override;
     // Throws ReadOnly, NoNewRecord (no AddNew) or ValueRefused (see toStored); a refused
     // value leaves the new record as it was.
     void SetValue(const Variant& value) override;
@@ -31,6 +31,7 @@ private:
     int m_position;
     std::shared_ptr<RecordCursor> m_cursor;
     std::shared_ptr<NewRecord> m_newRecord;
+    Variant m_value;  // the value read last
 };
 
 }  // namespace engine::sqlite

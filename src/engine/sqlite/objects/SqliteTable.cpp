@@ -19,7 +19,7 @@ SqliteTable::SqliteTable(std::shared_ptr<DatabaseState> database, TableState& ta
       m_cursor(std::make_shared<RecordCursor>(m_database, table)),
       m_newRecord(std::make_shared<NewRecord>()),
       m_emptyRecord(VariantArray(table.def().fields.size())) {
-    std::vector<std::shared_ptr<SqliteField>> fields;
+    std::vector<std::shared_ptr<Field>> fields;
     const std::vector<FieldSpec>& defs = table.def().fields;
     for (std::size_t position = 0; position < defs.size(); ++position) {
         fields.push_back(std::make_shared<SqliteField>(
@@ -44,7 +44,7 @@ std::string SqliteTable::DisplayName(std::int32_t) {
     return def.displayName.empty() ? def.name : def.displayName;
 }
 
-std::shared_ptr<engine::Fields> SqliteTable::Fields() {
+const std::shared_ptr<engine::Fields>& SqliteTable::Fields() {
     m_database->requireOpen();
     return m_fields;
 }
@@ -73,7 +73,7 @@ void SqliteTable::Move(std::int32_t rows, std::int32_t) {
     m_cursor->move(rows);
 }
 
-Variant SqliteTable::NewRecordBuffer(std::int32_t) {
+const Variant& SqliteTable::NewRecordBuffer(std::int32_t) {
     m_database->requireOpen();
     return m_emptyRecord;
 }

@@ -23,7 +23,7 @@ public:
 
     std::string Name() override;
     std::string DisplayName(std::int32_t reserved) override;  // the name when none is set
-    std::shared_ptr<engine::Fields> Fields() override;        // the same object every time
+    const std::shared_ptr<engine::Fields>& Fields() override;
     std::shared_ptr<engine::Indexes> Indexes() override;
     std::int32_t RecordCount() override;
 
@@ -32,7 +32,7 @@ public:
     void Move(std::int32_t rows, std::int32_t flags) override;
 
     // An array with one Empty per field; every call hands out the same one.
-    Variant NewRecordBuffer(std::int32_t reserved) override;
+    const Variant& NewRecordBuffer(std::int32_t reserved) override;
     // Begins a record with every field NULL; buffer must hold an array (TypeMismatch).
     // A record begun before and not stored is discarded. ReadOnly when write-protected.
     void AddNew(const Variant& buffer) override;
@@ -46,7 +46,7 @@ private:
     TableState& m_table;
     std::shared_ptr<RecordCursor> m_cursor;
     std::shared_ptr<NewRecord> m_newRecord;
-    std::shared_ptr<SqliteFields> m_fields;
+    std::shared_ptr<engine::Fields> m_fields;
     std::shared_ptr<SqliteIndexes> m_indexes;
     Variant m_emptyRecord;  // one Empty per field
 };

@@ -78,10 +78,6 @@ void Statement::reset() noexcept {
     sqlite3_reset(m_stmt.get());
 }
 
-Statement::ColumnType Statement::Value::type() const noexcept {
-    return columnTypeOf(sqlite3_value_type(m_value));
-}
-
 std::int64_t Statement::Value::integer() const noexcept {
     return sqlite3_value_int64(m_value);
 }
@@ -92,7 +88,8 @@ std::string_view Statement::Value::text() const noexcept {
 }
 
 Statement::Value Statement::columnValue(int column) const noexcept {
-    return Value(sqlite3_column_value(m_stmt.get(), column));
+    sqlite3_value* value = sqlite3_column_value(m_stmt.get(), column);
+    return Value(value, columnTypeOf(sqlite3_value_type(value)));
 }
 
 Statement::ColumnType Statement::columnType(int column) const {

@@ -34,18 +34,19 @@ public:
 
     enum class ColumnType { Integer, Float, Text, Blob, Null };  // SQLite's order, from 1
 
-    // One value of the current row, found once for reading its type and its contents; valid
+    // One value of the current row, found once with its type for reading its contents; valid
     // until the next step or reset.
     class Value {
     public:
-        ColumnType type() const noexcept;
+        ColumnType type() const noexcept { return m_type; }
         std::int64_t integer() const noexcept;
         std::string_view text() const noexcept;
 
     private:
         friend class Statement;
-        explicit Value(sqlite3_value* value) noexcept : m_value(value) {}
+        Value(sqlite3_value* value, ColumnType type) noexcept : m_value(value), m_type(type) {}
         sqlite3_value* m_value;
+        ColumnType m_type;
     };
     Value columnValue(int column) const noexcept;
 

@@ -110,36 +110,68 @@ std::int64_t countByStates(const unsigned char* bytes, std::size_t size) {
 
 constexpr std::size_t kBlock = 16;
 
-// The kBlock bytes of text from offset on, as masks with one bit per byte: whether its bit 7,
-// its bit 6 and its bit 5 are set, and whether its bits 4..1 are all clear. Past the text's end
-// the bytes are NUL, which is ASCII. The last block of a text of kBlock bytes or more is loaded
-// ending at the text's end and shifted into place.
+template <typename Word>
+std::uint64_t wordAt(const unsigned char* bytes) {
+    Word word;
+    std::memcpy(&word, bytes, sizeof word);
+    return word;
+}
+
+// A text of fewer than kBlock bytes, NUL-padded to a block, read by words without reading past
+// its end: two words that overlap where the text is shorter than both, each shifted to where
+// its bytes belong. A copy into a padded buffer would cost a library call for most field values.
+__m128i shortBlock(const unsigned char* text, std::size_t size) {
+    std::uint64_t low = 0;
+    std::uint64_t high = 0;
+    if (size >= 8) {
+        low = wordAt<std::uint64_t>(text);
+        if (size > 8) high = wordAt<std::uint64_t>(text + size - 8) >> (8 * (kBlock - size));
+    } else if (size >= 4) {
+        low = wordAt<std::uint32_t>(text) | wordAt<std::uint32_t>(text + size - 4)
+                                                << (8 * (size - 4));
+    } else if (size > 0) {
+        low = std::uint64_t{text[0]} | std::uint64_t{text[size / 2]} << (8 * (size / 2)) |
+              std::uint64_t{text[size - 1]} << (8 * (size - 1));
+    }
+    return _mm_set_epi64x(static_cast<long long>(high), static_cast<long long>(low));
+}
+
+// The kBlock bytes of text from offset on. Past the text's end the bytes are NUL, which is
+// ASCII. The last block of a text of kBlock bytes or more is loaded ending at the text's end;
+// shift is then the number of bytes before offset that it holds first.
+struct Block {
+    __m128i bytes;
+    unsigned shift = 0;
+};
+
+Block blockAt(const unsigned char* text, std::size_t size, std::size_t offset) {
+    const std::size_t left = size - offset;
+    if (left >= kBlock) return {_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + offset))};
+    if (size >= kBlock) {
+        return {_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + size - kBlock)),
+                static_cast<unsigned>(kBlock - left)};
+    }
+    return {shortBlock(text, size)};
+}
+
+// The top bit of each byte of bytes, one bit per byte of the block from its offset on.
+unsigned maskOf(__m128i bytes, const Block& block) {
+    return static_cast<unsigned>(_mm_movemask_epi8(bytes)) >> block.shift;
+}
+
+// A block as masks with one bit per byte: whether its bit 7, its bit 6 and its bit 5 are set,
+// and whether its bits 4..1 are all clear.
 struct ByteBits {
     unsigned bit7, bit6, bit5, bits4To1Clear;
 };
 
-ByteBits bitsAt(const unsigned char* text, std::size_t size, std::size_t offset) {
-    const std::size_t left = size - offset;
-    __m128i block;
-    unsigned shift = 0;
-    if (left >= kBlock) {
-        block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + offset));
-    } else if (size >= kBlock) {
-        block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + size - kBlock));
-        shift = static_cast<unsigned>(kBlock - left);
-    } else {
-        alignas(kBlock) unsigned char padded[kBlock] = {};
-        std::memcpy(padded, text + offset, left);
-        block = _mm_load_si128(reinterpret_cast<const __m128i*>(padded));
-    }
+ByteBits bitsOf(const Block& block, unsigned bit7) {
     // Shifting the 16-bit lanes moves each byte's lower bits up into its own bit 7, which is all
     // that the mask takes from each byte.
-    const auto mask = [shift](__m128i bytes) {
-        return static_cast<unsigned>(_mm_movemask_epi8(bytes)) >> shift;
-    };
-    const __m128i fourToOne = _mm_and_si128(block, _mm_set1_epi8(0x1E));
-    return {mask(block), mask(_mm_slli_epi16(block, 1)), mask(_mm_slli_epi16(block, 2)),
-            mask(_mm_cmpeq_epi8(fourToOne, _mm_setzero_si128()))};
+    const __m128i fourToOne = _mm_and_si128(block.bytes, _mm_set1_epi8(0x1E));
+    return {bit7, maskOf(_mm_slli_epi16(block.bytes, 1), block),
+            maskOf(_mm_slli_epi16(block.bytes, 2), block),
+            maskOf(_mm_cmpeq_epi8(fourToOne, _mm_setzero_si128()), block)};
 }
 
 // The number of bits set in each byte value. The processor's own instruction for it is not
@@ -161,7 +193,10 @@ std::optional<std::int64_t> countByBlocks(const unsigned char* bytes, std::size_
     unsigned leadBefore = 0;  // bit 0: the block before ended on a lead byte
     std::int64_t continuations = 0;
     for (std::size_t i = 0; i < size; i += kBlock) {
-        const ByteBits bits = bitsAt(bytes, size, i);
+        const Block block = blockAt(bytes, size, i);
+        const unsigned bit7 = maskOf(block.bytes, block);
+        if (bit7 == 0 && leadBefore == 0) continue;  // ASCII, after a complete sequence
+        const ByteBits bits = bitsOf(block, bit7);
         const unsigned lead = bits.bit7 & bits.bit6;
         const unsigned continuation = bits.bit7 & ~bits.bit6;
         if (lead & (bits.bit5 | bits.bits4To1Clear)) return std::nullopt;
@@ -177,7 +212,7 @@ std::optional<std::int64_t> countByBlocks(const unsigned char* bytes, std::size_
 
 }  // namespace
 
-std::int64_t codePointCount(std::string_view text) {
+std::int64_t codePointCountOfAny(std::string_view text) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
 #if defined(__SSE2__)
     if (const auto count = countByBlocks(bytes, text.size())) return *count;

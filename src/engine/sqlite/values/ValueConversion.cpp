@@ -8,7 +8,6 @@
 #include "engine/ShownValue.h"
 #include "engine/sqlite/text/Messages.h"
 #include "engine/sqlite/text/NameFold.h"
-#include "engine/sqlite/text/Utf8Text.h"
 
 namespace engine::sqlite {
 
@@ -39,20 +38,8 @@ std::string reason(const FieldSpec& field, Refusal refusal) {
     return "unbekannter Feldtyp.";
 }
 
-[[noreturn]] void refuse(const FieldSpec& field, const Variant& value, Refusal refusal) {
-    throw Error(codes::ValueRefused,
-                messages::valueRefused(shownValue(value), field.name, reason(field, refusal)));
-}
-
 void throwIfRefused(const FieldSpec& field, const Variant& value, Refusal refusal) {
-    if (refusal != Refusal::None) refuse(field, value, refusal);
-}
-
-// Text that is not valid UTF-8 or longer than the field's size in code points is refused.
-Refusal checkText(const FieldSpec& field, std::string_view text) {
-    const std::int64_t length = codePointCount(text);
-    if (length < 0) return Refusal::InvalidText;
-    return length > field.size ? Refusal::TooLong : Refusal::None;
+    if (refusal != Refusal::None) refuseValue(field, value, refusal);
 }
 
 Refusal toText(StoredValue& slot, const FieldSpec& field, const Variant& value) {
@@ -97,8 +84,7 @@ Refusal parseInteger(const std::string& text, std::int64_t& number) {
     return Refusal::None;
 }
 
-Refusal toInteger(StoredValue& slot, const FieldSpec& field, const Variant& value) {
-    std::int64_t number = 0;
+Refusal toInteger(const FieldSpec& field, const Variant& value, std::int64_t& number) {
     switch (value.type()) {
         case Variant::Type::Int16:
             number = value.int16();
@@ -123,26 +109,24 @@ Refusal toInteger(StoredValue& slot, const FieldSpec& field, const Variant& valu
         small ? std::numeric_limits<std::int16_t>::min() : std::numeric_limits<std::int32_t>::min();
     const std::int64_t high =
         small ? std::numeric_limits<std::int16_t>::max() : std::numeric_limits<std::int32_t>::max();
-    if (number < low || number > high) return Refusal::OutOfRange;
-    slot = number;
-    return Refusal::None;
+    return number < low || number > high ? Refusal::OutOfRange : Refusal::None;
 }
 
-Refusal toBool(StoredValue& slot, const Variant& value) {
+Refusal toBool(const Variant& value, std::int64_t& number) {
     switch (value.type()) {
         case Variant::Type::Boolean:
-            slot = std::int64_t{value.boolean() ? 1 : 0};
+            number = value.boolean() ? 1 : 0;
             return Refusal::None;
         case Variant::Type::Int16:
-            slot = std::int64_t{value.int16() != 0 ? 1 : 0};
+            number = value.int16() != 0 ? 1 : 0;
             return Refusal::None;
         case Variant::Type::Int32:
-            slot = std::int64_t{value.int32() != 0 ? 1 : 0};
+            number = value.int32() != 0 ? 1 : 0;
             return Refusal::None;
         case Variant::Type::Text: {
             const std::string folded = foldName(value.text());
             if (folded != "true" && folded != "false") break;
-            slot = std::int64_t{folded == "true" ? 1 : 0};
+            number = folded == "true" ? 1 : 0;
             return Refusal::None;
         }
         default:
@@ -151,7 +135,17 @@ Refusal toBool(StoredValue& slot, const Variant& value) {
     return Refusal::WrongType;
 }
 
+// A value that is not empty as the integer a field of an integer or Boolean type stores.
+Refusal toNumber(const FieldSpec& field, const Variant& value, std::int64_t& number) {
+    return field.type == FieldType::Bool ? toBool(value, number) : toInteger(field, value, number);
+}
+
 }  // namespace
+
+void refuseValue(const FieldSpec& field, const Variant& value, Refusal refusal) {
+    throw Error(codes::ValueRefused,
+                messages::valueRefused(shownValue(value), field.name, reason(field, refusal)));
+}
 
 StoredView viewOf(const StoredValue& value) noexcept {
     if (const auto* number = std::get_if<std::int64_t>(&value)) return *number;
@@ -164,16 +158,11 @@ Refusal convertInto(StoredValue& slot, const FieldSpec& field, const Variant& va
         slot = std::monostate{};
         return Refusal::None;
     }
-    switch (field.type) {
-        case FieldType::Text:
-            return toText(slot, field, value);
-        case FieldType::Int16:
-        case FieldType::Int32:
-            return toInteger(slot, field, value);
-        case FieldType::Bool:
-            return toBool(slot, value);
-    }
-    return Refusal::WrongType;
+    if (field.type == FieldType::Text) return toText(slot, field, value);
+    std::int64_t number = 0;
+    const Refusal refusal = toNumber(field, value, number);
+    if (refusal == Refusal::None) slot = number;
+    return refusal;
 }
 
 StoredValue toStored(const FieldSpec& field, const Variant& value) {
@@ -186,13 +175,15 @@ void storeInto(StoredValue& slot, const FieldSpec& field, const Variant& value) 
     throwIfRefused(field, value, convertInto(slot, field, value));
 }
 
-StoredView storedView(const FieldSpec& field, const Variant& value, StoredValue& scratch) {
-    if (field.type != FieldType::Text || value.type() != Variant::Type::Text) {
-        storeInto(scratch, field, value);
-        return viewOf(scratch);
+StoredView convertedView(const FieldSpec& field, const Variant& value, StoredValue& scratch) {
+    if (value.isEmpty() || value.isMissing()) return std::monostate{};
+    if (field.type != FieldType::Text) {
+        std::int64_t number = 0;
+        throwIfRefused(field, value, toNumber(field, value, number));
+        return number;
     }
-    throwIfRefused(field, value, checkText(field, value.text()));
-    return std::string_view(value.text());
+    storeInto(scratch, field, value);
+    return viewOf(scratch);
 }
 
 }  // namespace engine::sqlite

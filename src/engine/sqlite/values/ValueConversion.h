@@ -7,6 +7,7 @@
 
 #include "engine/Variant.h"
 #include "engine/sqlite/catalog/Schema.h"
+#include "engine/sqlite/text/Utf8Text.h"
 
 namespace engine::sqlite {
 
@@ -40,8 +41,31 @@ Refusal convertInto(StoredValue& slot, const FieldSpec& field, const Variant& va
 StoredValue toStored(const FieldSpec& field, const Variant& value);
 void storeInto(StoredValue& slot, const FieldSpec& field, const Variant& value);
 
+// Throws engine::Error ValueRefused, naming field, value and why.
+[[noreturn]] void refuseValue(const FieldSpec& field, const Variant& value, Refusal refusal);
+
+// Text that is not valid UTF-8 or longer than the field's size in code points is refused.
+inline Refusal checkText(const FieldSpec& field, std::string_view text) {
+    const std::int64_t length = codePointCount(text);
+    if (length < 0) return Refusal::InvalidText;
+    return length > field.size ? Refusal::TooLong : Refusal::None;
+}
+
+// storedView for every case but a text for a text field.
+StoredView convertedView(const FieldSpec& field, const Variant& value, StoredValue& scratch);
+
 // As toStored, but as a view: a text the field takes as it is stays where value holds it, any
-// other stored value is converted into scratch. Valid while both are unchanged.
-StoredView storedView(const FieldSpec& field, const Variant& value, StoredValue& scratch);
+// other stored value is converted into scratch. Valid while both are unchanged. Inline for a
+// text for a text field, the case of most values a copy sets.
+inline StoredView storedView(const FieldSpec& field, const Variant& value, StoredValue& scratch) {
+    if (field.type != FieldType::Text || value.type() != Variant::Type::Text) {
+        return convertedView(field, value, scratch);
+    }
+    const std::string& text = value.text();
+    if (const Refusal refusal = checkText(field, text); refusal != Refusal::None) {
+        refuseValue(field, value, refusal);
+    }
+    return std::string_view(text);
+}
 
 }  // namespace engine::sqlite
