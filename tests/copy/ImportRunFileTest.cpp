@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <system_error>
@@ -54,6 +55,42 @@ TEST_F(ImportRunWithFiles, TwoTableExampleLogsEveryStepAndCopiesEveryRecord) {
     EXPECT_EQ(yield.perRecord, 5);
     EXPECT_EQ(files.asked, std::vector<std::string>{target});
     EXPECT_EQ(rig.serverCreations(), 1);
+}
+
+// Plain and encrypted files mix in every pairing, with the lines and records of two plain files; a
+// target created from its source is of the source's kind.
+TEST_F(ImportRunWithFiles, EveryPairingOfPlainAndEncryptedFilesCopiesWithTheSameLines) {
+    using engine::sqlite::Protection;
+    const auto copied = joined({kOpeningLines, exampleCopyLines(), kClosingLines});
+    const auto created =
+        joined({{kOpeningLines[0], "Die Ziel-DB ist nicht vorhanden. Sie wird angelegt."},
+                {kOpeningLines.begin() + 1, kOpeningLines.end()},
+                exampleCopyLines(),
+                kClosingLines});
+    for (const Protection from : {Protection::Plain, Protection::Encrypted}) {
+        for (const std::optional<Protection> to :
+             {std::optional{Protection::Plain}, std::optional{Protection::Encrypted},
+              std::optional<Protection>{}}) {
+            const std::string name = std::to_string(static_cast<int>(from)) + "-" +
+                                     (to ? std::to_string(static_cast<int>(*to)) : "neu");
+            const std::string pairSource = dir.file("quelle-" + name + ".vdb");
+            const std::string pairTarget = dir.file("ziel-" + name + ".vdb");
+            createVdb(pairSource, {kundenTable(), termineTable()}, from);
+            appendRows(pairSource, "Kunden", kundenRows(3));
+            appendRows(pairSource, "Termine", kTermine);
+            if (to) createVdb(pairTarget, {kundenTable(), termineTable()}, *to);
+            rig.useFiles(pairSource, pairTarget);
+            view = testsupport::MemoryLogView();
+            runImport();
+
+            EXPECT_EQ(lines(), to ? copied : created) << name;
+            EXPECT_EQ(readRows(pairTarget, "Kunden"), kundenRows(3)) << name;
+            EXPECT_EQ(readRows(pairTarget, "Termine"), kTermine) << name;
+            EXPECT_EQ(engine::sqlite::encryptionOf(pairTarget).encrypted,
+                      to.value_or(from) == Protection::Encrypted)
+                << name;
+        }
+    }
 }
 
 TEST_F(ImportRunWithFiles, LaterRunsKeepTheServerAndAppendAgain) {

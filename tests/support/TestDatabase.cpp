@@ -50,10 +50,15 @@ std::vector<std::string> forFileKind(std::vector<std::string> arguments) {
 }
 
 void createVdb(const std::string& path, const std::vector<engine::sqlite::TableSpec>& tables) {
+    createVdb(path, tables, fileProtection());
+}
+
+void createVdb(const std::string& path, const std::vector<engine::sqlite::TableSpec>& tables,
+               engine::sqlite::Protection protection) {
     engine::sqlite::Schema schema;
     schema.users.push_back({kUser, kPassword});
     schema.tables = tables;
-    engine::sqlite::createDatabase(path, schema, fileProtection());
+    engine::sqlite::createDatabase(path, schema, protection);
 }
 
 void appendRows(const std::string& path, const std::string& table, const std::vector<Row>& rows) {

@@ -35,6 +35,9 @@ using Row = std::vector<engine::Variant>;  // one value per field, in field orde
 
 // A new database file of fileProtection() with these tables and the user kUser / kPassword.
 void createVdb(const std::string& path, const std::vector<engine::sqlite::TableSpec>& tables);
+// The same, of the kind of file given.
+void createVdb(const std::string& path, const std::vector<engine::sqlite::TableSpec>& tables,
+               engine::sqlite::Protection protection);
 
 // Appends rows to a table through the engine interface, field by field in field order, in one
 // transaction: all rows or, when one is refused, none.
