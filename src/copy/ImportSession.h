@@ -20,10 +20,10 @@ class Tables;
 
 namespace dbcopy {
 
+class CopyMap;
 class FileProbe;
 class ImportForm;
 class RunLog;
-class CopyMap;
 class TableChoice;
 class TableCopy;
 struct TableOutcome;
@@ -47,10 +47,10 @@ public:
     ImportSession& operator=(const ImportSession&) = delete;
 
     // Opens the source, creates the target when no file is at its path, opens it, empties it on
-    // request, prepares and reopens it, copies every chosen source table into its namesake
-    // (a table left out is only told to the observer, and only the chosen tables' namesakes are
-    // emptied), rebuilds
-    // every target index and closes both, writing each step to the log. A missing target table
+    // request (with a table choice, only the target tables the chosen ones go to), prepares and
+    // reopens it, copies every chosen source table into its namesake or the table the map's rule
+    // names (a table left out is only told to the observer), rebuilds every target index and
+    // closes both, writing each step to the log. A missing target table
     // met inside one of the three table loops is reported and skipped; any other error is
     // thrown, with the references still held until destruction. After each table copy that
     // ended normally, a target count other than the count before plus the records copied is
