@@ -133,6 +133,9 @@ INSTANTIATE_TEST_SUITE_P(
                "Zeile 1: Die Ziel-DB hat kein Feld „Kunden.Firma2“."},
         BadMap{"Kunden.Name1 = Kunden.Firma\nKunden.ID = Kunden.Firma\n",
                "Zeile 2: zweite Regel für das Zielfeld „Kunden.Firma“ (schon in Zeile 1)."},
+        BadMap{"Kunden.Name1 = Kunden.ID\n",
+               "Zeile 1: Das Quellfeld „Kunden.ID“ ginge ebenfalls in das Zielfeld „Kunden.ID“; "
+               "eine eigene Regel für „Kunden.ID“ löst das."},
         BadMap{"Kunden.Name1 = Kontakte.Ort\n",
                "Zeile 1: Die Tabelle „Kunden“ wird in die Tabelle „Kunden“ kopiert, nicht in "
                "„Kontakte“."},

@@ -44,6 +44,9 @@ public:
             rules.push_back(line.sourceField.empty() ? m_tableRules.at(line.line)
                                                      : checkFieldRule(line));
         }
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            if (!rules[i].isTableRule()) refuseNamesake(lines[i], rules[i]);
+        }
         return dbcopy::CopyMap(std::move(rules));
     }
 
@@ -113,6 +116,19 @@ private:
         refuseSecond(m_targetFields, rule.targetTable + "." + rule.targetField, line,
                      "das Zielfeld " + qualified(rule.targetTable, rule.targetField));
         return rule;
+    }
+
+    // A source field named like the rule's target field, with no rule of its own, would go into
+    // that field as well: which value stayed would be chance.
+    void refuseNamesake(const MapLine& line, const dbcopy::MapRule& rule) const {
+        const auto source = dbcopy::findTable(*m_sourceTables, rule.sourceTable);
+        const auto namesake = findField(*source, rule.targetField);
+        if (!namesake || namesake->Name() == rule.sourceField) return;
+        if (m_sourceFields.contains(rule.sourceTable + "." + namesake->Name())) return;
+        fail(line, "Das Quellfeld " + qualified(rule.sourceTable, namesake->Name()) +
+                       " ginge ebenfalls in das Zielfeld " +
+                       qualified(rule.targetTable, rule.targetField) + "; eine eigene Regel für " +
+                       qualified(rule.sourceTable, namesake->Name()) + " löst das.");
     }
 
     // The target table a source table goes to: its table rule's, else its namesake's name.
