@@ -203,7 +203,8 @@ double compareRecordsPerSecond(const fs::path& source, const fs::path& target, d
                                                engine::open_flags::ReadOnly);
     const auto targetDb = server->OpenDatabase(target.string(), bench::kUser, bench::kPassword,
                                                engine::open_flags::ReadOnly);
-    const auto results = dbcopy::compareContent(*sourceDb, *targetDb, yield);
+    const auto results = dbcopy::compareContent(*sourceDb, *targetDb, dbcopy::TableChoice(),
+                                                dbcopy::CopyMap::none(), yield);
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     if (dbcopy::differingTables(results) > 0) {
         std::cerr << "Der Vergleich fand Abweichungen: " << dbcopy::contentTotalLine(results)

@@ -31,10 +31,10 @@ void ImportRun::RunImport() {
         m_events.runStarted(m_form.text(FormText::txtDatabase),
                             m_form.text(FormText::txtDatabaseDest));
         if (!refuseSameFile(log)) {
-            TableCopy tableCopy(log, m_yield, m_cancel);
+            TableCopy tableCopy(log, m_yield, m_cancel, m_map);
             ImportSession session(
                 m_form, log, tableCopy, m_files, [this]() -> engine::DbServer& { return server(); },
-                m_cancel);
+                m_tables, m_map, m_cancel);
             try {
                 session.run();
             } catch (...) {

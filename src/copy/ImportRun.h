@@ -3,8 +3,11 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <utility>
 
+#include "copy/CopyMap.h"
 #include "copy/RunEvents.h"
+#include "copy/TableChoice.h"
 
 namespace engine {
 class DbServer;
@@ -38,6 +41,12 @@ public:
     // each event first.
     void addObserver(RunObserver& observer) { m_events.add(observer); }
 
+    // Copies only the chosen source tables in every later run; without a choice, all of them.
+    void chooseTables(TableChoice choice) { m_tables = std::move(choice); }
+
+    // Copies renamed tables and fields by map's rules in every later run; without, by name only.
+    void useMap(CopyMap map) { m_map = std::move(map); }
+
     // Asks the run under way to stop at the next record; the indexes are still rebuilt.
     // Safe from another thread.
     void requestCancel() noexcept { m_cancel.store(true); }
@@ -64,6 +73,8 @@ private:
     ServerFactory m_createServer;
     std::shared_ptr<engine::DbServer> m_server;  // kept from the first opening until destruction
     RunEvents m_events;
+    TableChoice m_tables;
+    CopyMap m_map;
     std::atomic<bool> m_cancel{false};
     static_assert(std::atomic<bool>::is_always_lock_free, "a signal handler sets the flag");
 };

@@ -4,11 +4,13 @@
 #include <string>
 #include <utility>
 
+#include "copy/CopyMap.h"
 #include "copy/ErrorReport.h"
 #include "copy/FileProbe.h"
 #include "copy/ImportForm.h"
 #include "copy/RequireObject.h"
 #include "copy/RunLog.h"
+#include "copy/TableChoice.h"
 #include "copy/TableCopy.h"
 #include "copy/TargetLogin.h"
 #include "engine/Database.h"
@@ -45,12 +47,15 @@ std::string readName(const std::function<std::string()>& read) noexcept {
 }  // namespace
 
 ImportSession::ImportSession(ImportForm& form, RunLog& log, TableCopy& tableCopy, FileProbe& files,
-                             ServerAccess server, const std::atomic<bool>& cancel)
+                             ServerAccess server, const TableChoice& tables, const CopyMap& map,
+                             const std::atomic<bool>& cancel)
     : m_form(form),
       m_log(log),
       m_tableCopy(tableCopy),
       m_files(files),
       m_server(std::move(server)),
+      m_tables(tables),
+      m_map(map),
       m_cancel(cancel) {}
 
 ImportSession::~ImportSession() {
@@ -88,7 +93,9 @@ std::int64_t ImportSession::countSourceRecords() noexcept {
         const auto tables = requireObject(m_source->Tables());
         const std::int32_t count = tables->Count();
         for (std::int32_t position = 0; position < count; ++position) {
-            const std::int32_t records = countRecords(*requireObject(tables->ItemAt(position)));
+            const auto table = requireObject(tables->ItemAt(position));
+            if (!isChosen(*table)) continue;
+            const std::int32_t records = countRecords(*table);
             if (records > 0) total += records;
         }
     } catch (...) {
@@ -129,16 +136,43 @@ std::shared_ptr<engine::Database> ImportSession::openTargetDatabase() {
 void ImportSession::emptyTarget() {
     m_log.AddLog("Lösche bestehende Datensätze in der Ziel-DB");
     {
+        const std::set<std::string> chosen = chosenTargetTables();
         const auto tables = requireObject(m_target->Tables());
         const std::int32_t count = tables->Count();
         for (std::int32_t position = 0; position < count; ++position) {
             m_table = requireObject(tables->ItemAt(position));
+            if (!m_tables.choosesAll() && !chosen.contains(m_table->Name())) continue;
             continueAfterMissingTable([this] { m_table->DeleteAllRecords(); });
         }
     }
     m_table.reset();  // no target table may outlive the closing of the target
     m_log.events().targetEmptied();
     m_form.setDeleteOption(0);
+}
+
+// The names of the target tables that chosen source tables go to, as the target spells them;
+// empty when every table is chosen.
+std::set<std::string> ImportSession::chosenTargetTables() {
+    std::set<std::string> names;
+    if (m_tables.choosesAll()) return names;
+    const auto sourceTables = requireObject(m_source->Tables());
+    const auto targetTables = requireObject(m_target->Tables());
+    const std::int32_t count = sourceTables->Count();
+    for (std::int32_t position = 0; position < count; ++position) {
+        const auto source = requireObject(sourceTables->ItemAt(position));
+        if (!isChosen(*source)) continue;
+        try {
+            const engine::Variant target(m_map.targetTable(source->Name()));
+            names.insert(requireObject(targetTables->Item(target))->Name());
+        } catch (const engine::Error& error) {
+            if (error.code() != engine::codes::NoSuchTable) throw;
+        }
+    }
+    return names;
+}
+
+bool ImportSession::isChosen(engine::Table& source) const {
+    return m_tables.choosesAll() || m_tables.includes(source.Name());
 }
 
 void ImportSession::prepareKeyStorage() {
@@ -164,6 +198,10 @@ void ImportSession::copyTables() {
                 break;
             }
             m_table = requireObject(tables->ItemAt(position));
+            if (!isChosen(*m_table)) {
+                reportNotSelected(*m_table);
+                continue;
+            }
             const auto skipped = continueAfterMissingTable([this] { copyCurrentTable(); });
             if (skipped) m_log.events().tableSkipped(readName([this] { return m_table->Name(); }));
         }
@@ -174,9 +212,12 @@ void ImportSession::copyTables() {
 void ImportSession::copyCurrentTable() {
     const std::string name = m_table->Name();
     // The target's table collection is fetched anew for every source table.
-    auto destTable = requireObject(requireObject(m_target->Tables())->Item(engine::Variant(name)));
+    const MapRule* rule = m_map.tableRule(name);
+    const engine::Variant destName(rule ? rule->targetTable : name);
+    auto destTable = requireObject(requireObject(m_target->Tables())->Item(destName));
     const TableStart start = describeCurrentTable(name, *destTable);
     m_log.events().tableStarted(start);
+    if (rule) m_log.events().mapRuleUsed(rule->text);
     const TableOutcome outcome = m_tableCopy.CopyTable(m_table, destTable);
     if (outcome.end == TableOutcome::End::Interrupted) m_cancelled = true;
     checkTargetCount(name, *destTable, start.targetBefore, outcome);
@@ -209,10 +250,20 @@ void ImportSession::reportTablesNotReached(engine::Tables& tables, std::int32_t 
     for (std::int32_t position = from; position < count; ++position) {
         const auto table = tables.ItemAt(position);
         if (!table) continue;
+        if (!isChosen(*table)) {
+            reportNotSelected(*table);
+            continue;
+        }
         const std::string name = readName([&] { return table->Name(); });
         const std::string display = readName([&] { return table->DisplayName(0); });
         m_log.events().tableNotReached(name, display.empty() ? name : display);
     }
+}
+
+void ImportSession::reportNotSelected(engine::Table& table) {
+    const std::string name = readName([&] { return table.Name(); });
+    const std::string display = readName([&] { return table.DisplayName(0); });
+    m_log.events().tableNotSelected(name, display.empty() ? name : display);
 }
 
 void ImportSession::rebuildIndexes() {

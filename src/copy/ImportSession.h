@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "copy/RunObserver.h"
@@ -19,9 +20,11 @@ class Tables;
 
 namespace dbcopy {
 
+class CopyMap;
 class FileProbe;
 class ImportForm;
 class RunLog;
+class TableChoice;
 class TableCopy;
 struct TableOutcome;
 
@@ -31,9 +34,11 @@ public:
     // Gives the engine server, making it on first use; throws when it cannot be made.
     using ServerAccess = std::function<engine::DbServer&()>;
 
-    // log's observer receives the run's events; cancel stops the copy at the next record.
+    // log's observer receives the run's events; tables chooses the source tables copied; map
+    // names the target table of a renamed one; cancel stops the copy at the next record.
     ImportSession(ImportForm& form, RunLog& log, TableCopy& tableCopy, FileProbe& files,
-                  ServerAccess server, const std::atomic<bool>& cancel);
+                  ServerAccess server, const TableChoice& tables, const CopyMap& map,
+                  const std::atomic<bool>& cancel);
 
     // Releases what is still held: current index, current table, target, then source.
     ~ImportSession();
@@ -42,8 +47,10 @@ public:
     ImportSession& operator=(const ImportSession&) = delete;
 
     // Opens the source, creates the target when no file is at its path, opens it, empties it on
-    // request, prepares and reopens it, copies every source table into its namesake, rebuilds
-    // every target index and closes both, writing each step to the log. A missing target table
+    // request (with a table choice, only the target tables the chosen ones go to), prepares and
+    // reopens it, copies every chosen source table into its namesake or the table the map's rule
+    // names (a table left out is only told to the observer), rebuilds every target index and
+    // closes both, writing each step to the log. A missing target table
     // met inside one of the three table loops is reported and skipped; any other error is
     // thrown, with the references still held until destruction. After each table copy that
     // ended normally, a target count other than the count before plus the records copied is
@@ -61,6 +68,8 @@ private:
     void openTarget();
     std::shared_ptr<engine::Database> openTargetDatabase();
     void emptyTarget();
+    std::set<std::string> chosenTargetTables();
+    bool isChosen(engine::Table& source) const;
     void prepareKeyStorage();
     void reopenTarget();
     void copyTables();
@@ -69,6 +78,7 @@ private:
     void checkTargetCount(const std::string& name, engine::Table& dest, std::int32_t before,
                           const TableOutcome& outcome);
     void reportTablesNotReached(engine::Tables& tables, std::int32_t from);
+    void reportNotSelected(engine::Table& table);
     void rebuildIndexes();
     void rebuildCurrentTableIndexes();
     // Rebuilds the current index. A unique index whose records hold a key twice is reported with
@@ -88,6 +98,8 @@ private:
     TableCopy& m_tableCopy;
     FileProbe& m_files;
     ServerAccess m_server;
+    const TableChoice& m_tables;
+    const CopyMap& m_map;
     const std::atomic<bool>& m_cancel;
     bool m_cancelled = false;  // the request stopped a table or kept tables from being copied
 

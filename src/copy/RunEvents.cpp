@@ -30,6 +30,10 @@ void RunEvents::fieldSkipped(const std::string& field) {
     for (RunObserver* observer : m_observers) observer->fieldSkipped(field);
 }
 
+void RunEvents::mapRuleUsed(const std::string& rule) {
+    for (RunObserver* observer : m_observers) observer->mapRuleUsed(rule);
+}
+
 void RunEvents::progress(std::int32_t copied) {
     for (RunObserver* observer : m_observers) observer->progress(copied);
 }
@@ -56,6 +60,10 @@ void RunEvents::tableSkipped(const std::string& name) {
 
 void RunEvents::tableNotReached(const std::string& name, const std::string& display) {
     for (RunObserver* observer : m_observers) observer->tableNotReached(name, display);
+}
+
+void RunEvents::tableNotSelected(const std::string& name, const std::string& display) {
+    for (RunObserver* observer : m_observers) observer->tableNotSelected(name, display);
 }
 
 void RunEvents::rebuildStarted() {

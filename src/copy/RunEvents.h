@@ -20,6 +20,7 @@ public:
     void targetEmptied() override;
     void tableStarted(const TableStart& table) override;
     void fieldSkipped(const std::string& field) override;
+    void mapRuleUsed(const std::string& rule) override;
     void progress(std::int32_t copied) override;
     void tableFinished(std::int32_t copied) override;
     void tableInterrupted(std::int32_t copied) override;
@@ -27,6 +28,7 @@ public:
     void tableChecked(const TableCheck& check) override;
     void tableSkipped(const std::string& name) override;
     void tableNotReached(const std::string& name, const std::string& display) override;
+    void tableNotSelected(const std::string& name, const std::string& display) override;
     void rebuildStarted() override;
     void indexRebuilt(const IndexName& index) override;
     void indexFailed(const IndexName& index, const RunError& error) override;

@@ -58,6 +58,8 @@ public:
     virtual void targetEmptied() {}
     virtual void tableStarted(const TableStart& /*table*/) {}
     virtual void fieldSkipped(const std::string& /*field*/) {}
+    // A rule of the run's map was applied to the table last started (its table or a field).
+    virtual void mapRuleUsed(const std::string& /*rule*/) {}
     virtual void progress(std::int32_t /*copied*/) {}  // at each progress line
     virtual void tableFinished(std::int32_t /*copied*/) {}
     virtual void tableInterrupted(std::int32_t /*copied*/) {}  // stopped by a cancel request
@@ -65,6 +67,8 @@ public:
     virtual void tableChecked(const TableCheck& /*check*/) {}  // after finished, failed or stopped
     virtual void tableSkipped(const std::string& /*name*/) {}  // missing in the target
     virtual void tableNotReached(const std::string& /*name*/, const std::string& /*display*/) {}
+    // A source table the run's table choice leaves out; it writes no log line.
+    virtual void tableNotSelected(const std::string& /*name*/, const std::string& /*display*/) {}
     virtual void rebuildStarted() {}  // the index rebuild begins; the copy is over
     virtual void indexRebuilt(const IndexName& /*index*/) {}
     virtual void indexFailed(const IndexName& /*index*/, const RunError& /*error*/) {}

@@ -21,8 +21,9 @@ constexpr std::int32_t kProgressInterval = 1000;
 
 }  // namespace
 
-TableCopy::TableCopy(RunLog& log, RecordYield& yield, const std::atomic<bool>& cancel)
-    : m_log(log), m_yield(yield), m_cancel(cancel) {}
+TableCopy::TableCopy(RunLog& log, RecordYield& yield, const std::atomic<bool>& cancel,
+                     const CopyMap& map)
+    : m_log(log), m_yield(yield), m_cancel(cancel), m_map(map) {}
 
 TableOutcome TableCopy::CopyTable(std::shared_ptr<engine::Table> pSourceTable,
                                   std::shared_ptr<engine::Table> pDestTable) {
@@ -70,10 +71,12 @@ void TableCopy::writeStartLine(engine::Table& source) {
 TableCopy::MatchedFields TableCopy::matchFields(engine::Table& source, engine::Table& dest) {
     MatchedFields matched;
     try {
+        // The table's name only serves the map's field rules.
+        const std::string sourceTable = m_map.empty() ? std::string() : source.Name();
         const auto fields = requireObject(source.Fields());
         const std::int32_t count = fields->Count();
         for (std::int32_t position = 0; position < count; ++position) {
-            matchField(requireObject(fields->ItemAt(position)), dest, matched);
+            matchField(requireObject(fields->ItemAt(position)), sourceTable, dest, matched);
         }
     } catch (...) {
         return {};  // the source fields cannot be enumerated: nothing is matched
@@ -81,12 +84,15 @@ TableCopy::MatchedFields TableCopy::matchFields(engine::Table& source, engine::T
     return matched;
 }
 
-void TableCopy::matchField(std::shared_ptr<engine::Field> field, engine::Table& dest,
-                           MatchedFields& matched) {
+void TableCopy::matchField(std::shared_ptr<engine::Field> field, const std::string& sourceTable,
+                           engine::Table& dest, MatchedFields& matched) {
     engine::Variant key;
     std::shared_ptr<engine::Field> candidate;
+    const MapRule* rule = nullptr;
     try {
-        key = engine::Variant(field->Name());
+        const std::string name = field->Name();
+        if (!m_map.empty()) rule = m_map.fieldRule(sourceTable, name);
+        key = engine::Variant(rule ? rule->targetField : name);
         candidate = requireObject(dest.Fields())->Item(key);
     } catch (...) {
         // A failed lookup leaves no candidate: the target lacks the field.
@@ -104,6 +110,7 @@ void TableCopy::matchField(std::shared_ptr<engine::Field> field, engine::Table& 
     }
     try {
         matched.push_back({std::move(field), std::move(key)});
+        if (rule) m_log.events().mapRuleUsed(rule->text);
     } catch (...) {
         // The field is not copied.
     }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "copy/CopyMap.h"
 #include "copy/RecordCounter.h"
 #include "copy/RunLog.h"
 #include "engine/Variant.h"
@@ -29,9 +30,11 @@ struct TableOutcome {
 // the fields both tables have, and reports each step in the progress log.
 class TableCopy {
 public:
-    // A copy that writes through log, whose observer receives the table's events, and that
-    // stops at the next record once cancel is set.
-    TableCopy(RunLog& log, RecordYield& yield, const std::atomic<bool>& cancel);
+    // A copy that writes through log, whose observer receives the table's events, that stops at
+    // the next record once cancel is set, and that copies each source field a field rule of map
+    // names into that rule's target field (which then counts as the target's field of its name).
+    TableCopy(RunLog& log, RecordYield& yield, const std::atomic<bool>& cancel,
+              const CopyMap& map = CopyMap::none());
 
     // Writes the start line, reports each source field the target lacks, activates a source
     // index, appends one target record per source record (a progress line after every 1000th)
@@ -62,8 +65,8 @@ private:
     // Ignores every error step by step; a source field collection that cannot be obtained or
     // enumerated gives an empty list. Never throws.
     MatchedFields matchFields(engine::Table& source, engine::Table& dest);
-    void matchField(std::shared_ptr<engine::Field> field, engine::Table& dest,
-                    MatchedFields& matched);
+    void matchField(std::shared_ptr<engine::Field> field, const std::string& sourceTable,
+                    engine::Table& dest, MatchedFields& matched);
 
     // Returns true when a cancel request stopped the loop before the source's end.
     bool copyRecords(engine::Table& source, engine::Table& dest, const MatchedFields& matched,
@@ -75,6 +78,7 @@ private:
     RunLog& m_log;
     RecordYield& m_yield;
     const std::atomic<bool>& m_cancel;
+    const CopyMap& m_map;
 };
 
 }  // namespace dbcopy

@@ -44,6 +44,8 @@ std::string statusName(TableStatus status) {
             return "failed";
         case TableStatus::NotReached:
             return "not reached";
+        case TableStatus::NotSelected:
+            return "not selected";
     }
     return {};
 }
@@ -112,17 +114,20 @@ std::string reportJson(const RunSummary& summary) {
     }
     json indexes = json::array();
     for (const IndexSummary& index : summary.indexes) indexes.push_back(indexJson(index));
-    const json report = {{"source", summary.source},
-                         {"target", summary.target},
-                         {"started", isoLocalTime(summary.started)},
-                         {"finished", isoLocalTime(summary.finished)},
-                         {"seconds", summary.seconds},
-                         {"status", statusName(summary.status())},
-                         {"error", errorJson(summary.error)},
-                         {"targetCreated", summary.targetCreated},
-                         {"targetEmptied", summary.targetEmptied},
-                         {"tables", tables},
-                         {"indexes", indexes}};
+    json report = {{"source", summary.source},
+                   {"target", summary.target},
+                   {"started", isoLocalTime(summary.started)},
+                   {"finished", isoLocalTime(summary.finished)},
+                   {"seconds", summary.seconds},
+                   {"status", statusName(summary.status())},
+                   {"error", errorJson(summary.error)},
+                   {"targetCreated", summary.targetCreated},
+                   {"targetEmptied", summary.targetEmptied},
+                   {"tables", tables},
+                   {"indexes", indexes}};
+    if (!summary.mapRulesUsed.empty() || !summary.mapRulesUnmatched.empty()) {
+        report["map"] = {{"used", summary.mapRulesUsed}, {"unmatched", summary.mapRulesUnmatched}};
+    }
     // Names from a damaged file may hold bytes that are no UTF-8; they are replaced.
     return report.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
 }

@@ -54,6 +54,11 @@ void RunRecorder::fieldSkipped(const std::string& field) {
     if (TableSummary* table = currentTable()) table->skippedFields.push_back(field);
 }
 
+void RunRecorder::mapRuleUsed(const std::string& rule) {
+    std::vector<std::string>& used = m_summary.mapRulesUsed;
+    if (std::find(used.begin(), used.end(), rule) == used.end()) used.push_back(rule);
+}
+
 void RunRecorder::tableFinished(std::int32_t copied) {
     if (TableSummary* table = currentTable()) table->copied = copied;
 }
@@ -96,11 +101,11 @@ void RunRecorder::tableSkipped(const std::string& name) {
 }
 
 void RunRecorder::tableNotReached(const std::string& name, const std::string& display) {
-    TableSummary table;
-    table.name = name;
-    table.displayName = display;
-    table.status = TableStatus::NotReached;
-    m_summary.tables.push_back(std::move(table));
+    addUncopiedTable(name, display, TableStatus::NotReached);
+}
+
+void RunRecorder::tableNotSelected(const std::string& name, const std::string& display) {
+    addUncopiedTable(name, display, TableStatus::NotSelected);
 }
 
 void RunRecorder::indexRebuilt(const IndexName& index) {
@@ -127,6 +132,15 @@ void RunRecorder::runCancelled() {
 TableSummary* RunRecorder::currentTable() {
     if (m_summary.tables.empty()) return nullptr;
     return &m_summary.tables.back();
+}
+
+void RunRecorder::addUncopiedTable(const std::string& name, const std::string& display,
+                                   TableStatus status) {
+    TableSummary table;
+    table.name = name;
+    table.displayName = display;
+    table.status = status;
+    m_summary.tables.push_back(std::move(table));
 }
 
 double RunRecorder::secondsSinceMark() {

@@ -20,12 +20,14 @@ public:
     void targetEmptied() override;
     void tableStarted(const TableStart& table) override;
     void fieldSkipped(const std::string& field) override;
+    void mapRuleUsed(const std::string& rule) override;
     void tableFinished(std::int32_t copied) override;
     void tableInterrupted(std::int32_t copied) override;
     void tableFailed(const RunError& error) override;
     void tableChecked(const TableCheck& check) override;
     void tableSkipped(const std::string& name) override;
     void tableNotReached(const std::string& name, const std::string& display) override;
+    void tableNotSelected(const std::string& name, const std::string& display) override;
     void indexRebuilt(const IndexName& index) override;
     void indexFailed(const IndexName& index, const RunError& error) override;
     void runFinished() override;
@@ -36,6 +38,7 @@ private:
     using Clock = std::chrono::steady_clock;
 
     TableSummary* currentTable();
+    void addUncopiedTable(const std::string& name, const std::string& display, TableStatus status);
     double secondsSinceMark();  // since the last event; moves the mark to now
     void end(RunEnd how);
 

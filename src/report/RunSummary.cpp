@@ -23,6 +23,15 @@ void RunSummary::setContent(const std::vector<TableContent>& results) {
     }
 }
 
+void RunSummary::setMapRules(const std::vector<std::string>& rules) {
+    mapRulesUnmatched.clear();
+    for (const std::string& rule : rules) {
+        if (std::find(mapRulesUsed.begin(), mapRulesUsed.end(), rule) == mapRulesUsed.end()) {
+            mapRulesUnmatched.push_back(rule);
+        }
+    }
+}
+
 RunStatus RunSummary::status() const {
     if (end == RunEnd::Cancelled) return RunStatus::Cancelled;
     if (end != RunEnd::Finished) return RunStatus::Failed;

@@ -12,7 +12,7 @@
 namespace dbcopy {
 
 // What became of one source table in a run.
-enum class TableStatus { Copied, Skipped, Failed, NotReached };
+enum class TableStatus { Copied, Skipped, Failed, NotReached, NotSelected };
 
 struct TableSummary {
     std::string name;
@@ -55,7 +55,12 @@ struct RunSummary {
     bool targetEmptied = false;
     std::vector<TableSummary> tables;
     std::vector<IndexSummary> indexes;
-    bool contentChecked = false;  // a value-by-value comparison followed the run
+    bool contentChecked = false;                 // a value-by-value comparison followed the run
+    std::vector<std::string> mapRulesUsed;       // the map's rules the run applied, in order
+    std::vector<std::string> mapRulesUnmatched;  // the map's rules that matched nothing
+
+    // Records the rules of the run's map: each that the run did not apply matched nothing.
+    void setMapRules(const std::vector<std::string>& rules);
 
     // Records the comparison's result of each table by its name, and that one was made; a
     // comparison that failed before its end is recorded with the results it has.

@@ -26,6 +26,8 @@ std::string tableStatusWord(TableStatus status) {
             return "fehlgeschlagen";
         case TableStatus::NotReached:
             return "nicht erreicht";
+        case TableStatus::NotSelected:
+            return "nicht ausgewählt";
     }
     return {};
 }
@@ -145,6 +147,12 @@ std::vector<std::string> summaryTable(const RunSummary& summary) {
         if (!index.error) continue;
         lines.push_back("Index " + index.name + " der Tabelle " + index.table +
                         ": fehlgeschlagen (" + errorText(*index.error) + ")");
+    }
+    for (const std::string& rule : summary.mapRulesUsed) {
+        lines.push_back("Zuordnung angewandt: " + rule);
+    }
+    for (const std::string& rule : summary.mapRulesUnmatched) {
+        lines.push_back("Zuordnung ohne Treffer: " + rule);
     }
     lines.push_back(totalLine(summary));
     std::string result = "Ergebnis: " + statusWord(summary.status());

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -65,11 +66,12 @@ struct ComparedField {
 class TableComparison {
 public:
     TableComparison(std::shared_ptr<engine::Table> source, engine::Table& target,
-                    const engine::sqlite::TableSpec& targetSchema, RecordYield& yield)
+                    const engine::sqlite::TableSpec& targetSchema, const CopyMap& map,
+                    RecordYield& yield)
         : m_source(std::move(source)), m_target(target), m_yield(yield) {
         m_result.name = m_source->Name();
         m_result.displayName = m_source->DisplayName(0);
-        matchFields(targetSchema);
+        matchFields(targetSchema, map);
     }
 
     TableContent run() {
@@ -86,22 +88,24 @@ public:
     }
 
 private:
-    void matchFields(const engine::sqlite::TableSpec& targetSchema) {
+    void matchFields(const engine::sqlite::TableSpec& targetSchema, const CopyMap& map) {
         const auto sourceFields = m_source->Fields();
         const auto targetFields = m_target.Fields();
+        std::set<std::string> matchedTargets;
         for (std::int32_t position = 0; position < sourceFields->Count(); ++position) {
             auto field = sourceFields->ItemAt(position);
-            auto target = findField(*targetFields, field->Name());
+            auto target = findField(*targetFields, map.targetField(m_result.name, field->Name()));
             if (!target) {
                 m_result.sourceOnlyFields.push_back(field->Name());
                 continue;
             }
+            matchedTargets.insert(target->Name());
             const auto& definition = fieldSpec(targetSchema, target->Name());
             m_fields.push_back({std::move(field), std::move(target), ValueProbe(definition)});
         }
         for (std::int32_t position = 0; position < targetFields->Count(); ++position) {
             const std::string name = targetFields->ItemAt(position)->Name();
-            if (!findField(*sourceFields, name)) m_result.targetOnlyFields.push_back(name);
+            if (!matchedTargets.contains(name)) m_result.targetOnlyFields.push_back(name);
         }
         m_idField = findField(*sourceFields, "ID");
     }
@@ -171,6 +175,7 @@ TableContent skipped(engine::Table& source) {
 }  // namespace
 
 std::vector<TableContent> compareContent(engine::Database& source, engine::Database& target,
+                                         const TableChoice& tables, const CopyMap& map,
                                          RecordYield& yield, const TableContentHandler& onTable) {
     const engine::sqlite::Schema targetSchema = engine::sqlite::readSchema(target);
     const auto sourceTables = source.Tables();
@@ -178,12 +183,13 @@ std::vector<TableContent> compareContent(engine::Database& source, engine::Datab
     std::vector<TableContent> results;
     for (std::int32_t position = 0; position < sourceTables->Count(); ++position) {
         const auto table = sourceTables->ItemAt(position);
-        const auto namesake = findTable(*targetTables, table->Name());
-        results.push_back(namesake
-                              ? TableComparison(table, *namesake,
-                                                tableSpec(targetSchema, namesake->Name()), yield)
-                                    .run()
-                              : skipped(*table));
+        if (!tables.includes(table->Name())) continue;
+        const auto namesake = findTable(*targetTables, map.targetTable(table->Name()));
+        results.push_back(namesake ? TableComparison(table, *namesake,
+                                                     tableSpec(targetSchema, namesake->Name()), map,
+                                                     yield)
+                                         .run()
+                                   : skipped(*table));
         if (onTable) onTable(results.back());
     }
     return results;

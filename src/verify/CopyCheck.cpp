@@ -15,10 +15,11 @@ namespace dbcopy {
 namespace {
 
 // Writes the comparison's lines and gathers each table's result in results as it ends.
-void writeComparison(engine::Database& source, engine::Database& target, RecordYield& yield,
-                     const ContentLineWriter& writeLine, std::vector<TableContent>& results) {
+void writeComparison(engine::Database& source, engine::Database& target, const TableChoice& tables,
+                     const CopyMap& map, RecordYield& yield, const ContentLineWriter& writeLine,
+                     std::vector<TableContent>& results) {
     writeLine(contentHeadLine());
-    compareContent(source, target, yield, [&](const TableContent& table) {
+    compareContent(source, target, tables, map, yield, [&](const TableContent& table) {
         results.push_back(table);
         for (const std::string& line : contentTableLines(table)) writeLine(line);
     });
@@ -34,14 +35,17 @@ CheckedCopy checkedCopyOf(const ImportForm& form) {
             form.text(FormText::txtPassword),
             form.text(FormText::txtDatabaseDest),
             target.user,
-            target.password};
+            target.password,
+            TableChoice(),
+            CopyMap()};
 }
 
 std::vector<TableContent> writeContentComparison(engine::Database& source, engine::Database& target,
+                                                 const TableChoice& tables, const CopyMap& map,
                                                  RecordYield& yield,
                                                  const ContentLineWriter& writeLine) {
     std::vector<TableContent> results;
-    writeComparison(source, target, yield, writeLine, results);
+    writeComparison(source, target, tables, map, yield, writeLine, results);
     return results;
 }
 
@@ -53,7 +57,7 @@ std::vector<TableContent> checkCopy(engine::DbServer& server, const CheckedCopy&
                                                 engine::open_flags::ReadOnly);
         const auto target = server.OpenDatabase(copy.target, copy.targetUser, copy.targetPassword,
                                                 engine::open_flags::ReadOnly);
-        writeComparison(*source, *target, yield, writeLine, results);
+        writeComparison(*source, *target, copy.tables, copy.map, yield, writeLine, results);
     } catch (const engine::Error& failure) {
         const ErrorReport error(failure.code(), failure.description());
         writeLine(error.codeLine());

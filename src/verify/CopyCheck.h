@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "copy/CopyMap.h"
+#include "copy/TableChoice.h"
 #include "verify/TableContent.h"
 
 namespace engine {
@@ -28,16 +30,20 @@ struct CheckedCopy {
     std::string target;
     std::string targetUser;
     std::string targetPassword;
+    TableChoice tables;  // the source tables the copy was to copy
+    CopyMap map;         // the renamed tables and fields it copied
 };
 
 // The files and logins a run reads from form, the target with the login the run opens it with
 // (targetCredentials).
 CheckedCopy checkedCopyOf(const ImportForm& form);
 
-// Compares source and target value by value (compareContent) and writes contentHeadLine, each
+// Compares the chosen tables of source and target value by value, as map renames them
+// (compareContent) and writes contentHeadLine, each
 // table's lines as soon as the table is done, and contentTotalLine. Returns the results.
 // Throws engine::Error when a database cannot be read, and what writeLine throws.
 std::vector<TableContent> writeContentComparison(engine::Database& source, engine::Database& target,
+                                                 const TableChoice& tables, const CopyMap& map,
                                                  RecordYield& yield,
                                                  const ContentLineWriter& writeLine);
 

@@ -21,6 +21,7 @@
 #include "vdb/Login.h"
 #include "vdb/PasswdCommand.h"
 #include "vdb/RepairCommand.h"
+#include "vdb/TableOptions.h"
 #include "version/Version.h"
 
 namespace vdb {
@@ -44,6 +45,8 @@ struct Arguments {
     bool deleteTarget = false;
     bool compareData = false;  // compare: also value by value
     bool unencrypted = false;  // create, demo: a plain file instead of an encrypted one
+    TableOptions tables;       // compare: the tables the copy would copy
+    std::string mapFile;       // compare: the copy's map
     CopyArguments copy;
     EncryptArguments encrypt;
     DecryptArguments decrypt;
@@ -101,9 +104,10 @@ Login targetLogin(const CLI::App& command, const Arguments& arguments, const Log
 int compare(const CLI::App& command, const Arguments& arguments, Console& console) {
     const Login source = login(command, arguments, console);
     const Login target = targetLogin(command, arguments, source, console);
-    return compareCommand({arguments.file, arguments.targetFile, source, target,
-                           arguments.deleteTarget, arguments.compareData},
-                          console.out);
+    return compareCommand(
+        {arguments.file, arguments.targetFile, source, target, arguments.deleteTarget,
+         arguments.compareData, arguments.tables, arguments.mapFile},
+        console.out);
 }
 
 // Runs the command the parser chose and returns its exit code; throws what the command throws.
@@ -143,6 +147,11 @@ void defineCompare(CLI::App& app, Arguments& arguments) {
                             kTargetPasswordVariable + " oder die Abfrage am Terminal");
     compare->add_flag("--delete", arguments.deleteTarget,
                       "die Kopie würde die Ziel-DB vorher leeren");
+    addTableOptions(*compare, arguments.tables);
+    compare
+        ->add_option("--map", arguments.mapFile,
+                     "Zuordnungsdatei der Kopie: umbenannte Tabellen und Felder")
+        ->type_name("DATEI");
     compare->add_flag("--data", arguments.compareData,
                       "vergleicht danach eine schon gemachte Kopie Wert für Wert; Rückgabewert "
                       "dann 0 alle Tabellen gleich, 3 sonst, 1 Ziel-DB nicht zu öffnen");

@@ -16,6 +16,8 @@
 #include "vdb/CommandError.h"
 #include "vdb/CommandLine.h"
 #include "vdb/CopyPlatform.h"
+#include "vdb/MapCheck.h"
+#include "vdb/MapFile.h"
 #include "vdb/SchemaFile.h"
 #include "vdb/TablePrediction.h"
 #include "verify/ContentLines.h"
@@ -57,16 +59,22 @@ std::string reasonText(const RefusedValues& refused) {
 // One comparison of an open source with an open target, writing its lines as it goes.
 class Comparison {
 public:
-    Comparison(engine::Database& source, engine::Database& target, bool deleteTarget,
+    Comparison(engine::Database& source, engine::Database& target,
+               const dbcopy::TableChoice& tables, const dbcopy::CopyMap& map, bool deleteTarget,
                std::ostream& out)
         : m_source(source),
           m_target(target),
           m_targetSchema(engine::sqlite::readSchema(target)),
+          m_tables(tables),
+          m_map(map),
           m_deleteTarget(deleteTarget),
           m_out(out) {}
 
     void run() {
-        if (m_deleteTarget) m_out << "Ziel-DB: alle Tabellen würden vorher geleert.\n";
+        if (m_deleteTarget) {
+            m_out << "Ziel-DB: " << (m_tables.choosesAll() ? "alle" : "die ausgewählten")
+                  << " Tabellen würden vorher geleert.\n";
+        }
         const auto sourceTables = m_source.Tables();
         for (std::int32_t position = 0; position < sourceTables->Count(); ++position) {
             compareTable(sourceTables->ItemAt(position));
@@ -89,7 +97,11 @@ public:
 private:
     void compareTable(const std::shared_ptr<engine::Table>& source) {
         const std::string name = source->Name();
-        const auto target = dbcopy::findTable(*m_target.Tables(), name);
+        if (!m_tables.includes(name)) {
+            m_out << "Tabelle " << name << ": nicht ausgewählt.\n";
+            return;
+        }
+        const auto target = dbcopy::findTable(*m_target.Tables(), m_map.targetTable(name));
         if (!target) {
             m_out << "Tabelle " << name << ": in der Ziel-DB nicht vorhanden, wird übersprungen.\n";
             return;
@@ -97,8 +109,8 @@ private:
         const std::string targetName = target->Name();
         m_out << "Tabelle " << name << ": wird in Tabelle " << targetName << " kopiert, "
               << counted(source->RecordCount(), "Datensatz", "Datensätze") << ".\n";
-        writeFindings(name,
-                      predictTable(source, *target, targetSchema(targetName), m_deleteTarget));
+        writeFindings(
+            name, predictTable(source, *target, targetSchema(targetName), m_deleteTarget, m_map));
     }
 
     const engine::sqlite::TableSpec& targetSchema(const std::string& name) const {
@@ -140,15 +152,26 @@ private:
 
     void listTargetOnlyTables(engine::Tables& sourceTables) {
         for (const auto& table : m_targetSchema.tables) {
-            if (dbcopy::findTable(sourceTables, table.name)) continue;
+            if (dbcopy::findTable(sourceTables, table.name) || isRenamedTarget(table.name))
+                continue;
+            const bool emptied = m_deleteTarget && m_tables.choosesAll();
             m_out << "Tabelle " << table.name << ": nur in der Ziel-DB"
-                  << (m_deleteTarget ? ", wird geleert.\n" : ".\n");
+                  << (emptied ? ", wird geleert.\n" : ".\n");
         }
+    }
+
+    bool isRenamedTarget(const std::string& name) const {
+        for (const dbcopy::MapRule& rule : m_map.rules()) {
+            if (rule.isTableRule() && rule.targetTable == name) return true;
+        }
+        return false;
     }
 
     engine::Database& m_source;
     engine::Database& m_target;
     const engine::sqlite::Schema m_targetSchema;
+    const dbcopy::TableChoice& m_tables;
+    const dbcopy::CopyMap& m_map;
     const bool m_deleteTarget;
     std::ostream& m_out;
     std::int64_t m_refusedValues = 0;
@@ -156,10 +179,12 @@ private:
 };
 
 // The value-by-value comparison of a copy already made, a line per table as it ends.
-int compareData(engine::Database& source, engine::Database& target, std::ostream& out) {
+int compareData(engine::Database& source, engine::Database& target,
+                const dbcopy::TableChoice& chosen, const dbcopy::CopyMap& map, std::ostream& out) {
     NoYield yield;
-    const auto tables = dbcopy::writeContentComparison(
-        source, target, yield, [&out](const std::string& line) { out << line << "\n"; });
+    const auto tables =
+        dbcopy::writeContentComparison(source, target, chosen, map, yield,
+                                       [&out](const std::string& line) { out << line << "\n"; });
     return dbcopy::differingTables(tables) == 0 ? exit_code::Success : exit_code::Partial;
 }
 
@@ -176,19 +201,26 @@ int compareCommand(const CompareRequest& request, std::ostream& out) {
     }
     const auto source =
         openDatabase(request.source, request.sourceLogin, engine::open_flags::ReadOnly);
-    if (!request.data && !fileExists(request.target)) {
+    const dbcopy::TableChoice tables = chooseTables(*source, request.tables);
+    const bool targetExists = request.data || fileExists(request.target);
+    const auto target = targetExists ? openDatabase(request.target, request.targetLogin,
+                                                    engine::open_flags::ReadOnly)
+                                     : source;
+    const dbcopy::CopyMap map =
+        request.mapFile.empty()
+            ? dbcopy::CopyMap()
+            : checkMap(request.mapFile, readMapFile(request.mapFile), *source, *target);
+    if (!targetExists) {
         out << "Ziel-DB " << engine::quoted(request.target)
             << " nicht vorhanden: sie würde aus der Quelle angelegt, kein Wert würde "
                "abgewiesen.\n";
         out << "Ergebnis: nichts würde abgewiesen.\n";
         return exit_code::Success;
     }
-    const auto target =
-        openDatabase(request.target, request.targetLogin, engine::open_flags::ReadOnly);
-    Comparison comparison(*source, *target, request.deleteTarget, out);
+    Comparison comparison(*source, *target, tables, map, request.deleteTarget, out);
     comparison.run();
     comparison.writeResult();
-    if (request.data) return compareData(*source, *target, out);
+    if (request.data) return compareData(*source, *target, tables, map, out);
     return comparison.anythingRefused() ? exit_code::Partial : exit_code::Success;
 }
 

@@ -20,6 +20,8 @@
 #include "vdb/CompareCommand.h"
 #include "vdb/CopyPlatform.h"
 #include "vdb/Login.h"
+#include "vdb/MapCheck.h"
+#include "vdb/MapFile.h"
 #include "vdb/ProgressDisplay.h"
 #include "vdb/SignalCancel.h"
 #include "verify/CopyCheck.h"
@@ -73,11 +75,44 @@ int exitCodeFor(dbcopy::RunStatus status) {
     return exit_code::Failure;
 }
 
-// The dry run: what the copy would refuse, with the copy's own logins; nothing is written.
-int predictCopy(const CopyForm& form, Console& console) {
-    return compareCommand({form.source, form.target, Login{form.user, form.password},
-                           dbcopy::targetCredentials(form), form.deleteValue != 0},
-                          console.out);
+// The dry run: what the copy would refuse, with the copy's own logins and tables; nothing is
+// written.
+int predictCopy(const CopyForm& form, const CopyArguments& arguments, Console& console) {
+    return compareCommand(
+        {form.source, form.target, Login{form.user, form.password}, dbcopy::targetCredentials(form),
+         form.deleteValue != 0, false, arguments.tables, arguments.mapFile},
+        console.out);
+}
+
+// What the run copies beyond the form: its tables and its map.
+struct CopyChoice {
+    dbcopy::TableChoice tables;
+    dbcopy::CopyMap map;
+};
+
+// The tables and the map the options give, checked against the source opened read-only and,
+// for a map, the target opened read-only (the source, from which a missing target is created).
+CopyChoice chooseCopy(const CopyForm& form, const CopyArguments& arguments) {
+    const TableOptions& options = arguments.tables;
+    if (options.tables.empty() && options.excluded.empty() && arguments.mapFile.empty()) return {};
+    const auto source =
+        openDatabase(form.source, Login{form.user, form.password}, engine::open_flags::ReadOnly);
+    CopyChoice choice{chooseTables(*source, options), {}};
+    if (arguments.mapFile.empty()) return choice;
+    const std::vector<MapLine> lines = readMapFile(arguments.mapFile);
+    FilesystemProbe files;
+    const auto target = files.fileExists(form.target)
+                            ? openDatabase(form.target, dbcopy::targetCredentials(form),
+                                           engine::open_flags::ReadOnly)
+                            : source;
+    choice.map = checkMap(arguments.mapFile, lines, *source, *target);
+    return choice;
+}
+
+std::vector<std::string> ruleTexts(const dbcopy::CopyMap& map) {
+    std::vector<std::string> texts;
+    for (const dbcopy::MapRule& rule : map.rules()) texts.push_back(rule.text);
+    return texts;
 }
 
 // The run's server. Cancel requests arrive by signal (SignalCancel) and nothing is shown that
@@ -89,12 +124,15 @@ std::shared_ptr<engine::DbServer> createRunServer() {
 }
 
 // The check after the run, with the logins the run opened both files with.
-void verifyCopy(const CopyForm& form, dbcopy::ProgressLog& log, dbcopy::LogFile* logFile,
-                dbcopy::RunSummary& summary) {
+void verifyCopy(const CopyForm& form, const CopyChoice& choice, dbcopy::ProgressLog& log,
+                dbcopy::LogFile* logFile, dbcopy::RunSummary& summary) {
     NoYield yield;
     const auto server = engine::sqlite::createServer();
-    summary.setContent(dbcopy::checkCopyOfRun(
-        *server, dbcopy::checkedCopyOf(form), yield, log, [logFile](const std::string& line) {
+    dbcopy::CheckedCopy copy = dbcopy::checkedCopyOf(form);
+    copy.tables = choice.tables;
+    copy.map = choice.map;
+    summary.setContent(
+        dbcopy::checkCopyOfRun(*server, copy, yield, log, [logFile](const std::string& line) {
             if (logFile) logFile->lineWritten(line, dbcopy::LineKind::Plain);
         }));
 }
@@ -137,7 +175,14 @@ void defineCopyCommand(CLI::App& app, CopyArguments& arguments) {
         ->needs(targetUser)
         ->excludes(targetPassword);
     copy->add_flag("--delete", arguments.deleteTarget,
-                   "löscht zuerst alle Datensätze der Zieldatenbank");
+                   "löscht zuerst alle Datensätze der Zieldatenbank (mit --table oder "
+                   "--exclude-table nur die der ausgewählten Tabellen)");
+    addTableOptions(*copy, arguments.tables);
+    copy->add_option("--map", arguments.mapFile,
+                     "Zuordnungsdatei: eine Regel je Zeile, „Kunden.Name1 = Kunden.Firma“ "
+                     "kopiert ein Feld in ein anders benanntes, „Adressen = Kontakte“ eine "
+                     "Tabelle in eine anders benannte; # beginnt eine Bemerkung")
+        ->type_name("DATEI");
     copy->add_flag("--quiet", arguments.quiet, "gibt nur Fehlerzeilen und die Übersicht aus");
     copy->add_option("--report", arguments.reportFile, "schreibt den Laufbericht (JSON)")
         ->type_name("DATEI.json");
@@ -155,7 +200,20 @@ void defineCopyCommand(CLI::App& app, CopyArguments& arguments) {
         " bricht nach dem laufenden Datensatz ab; die Indizes werden trotzdem aufgebaut.\n"
         "Rückgabewerte: 0 alle Tabellen kopiert und geprüft; 3 Lauf beendet, aber eine Tabelle, "
         "ein Index oder eine Prüfung meldete einen Fehler (fehlende Tabellen im Ziel zählen "
-        "nicht); 1 Lauf vorzeitig mit Fehler beendet; 4 abgebrochen; 2 falscher Aufruf.");
+        "nicht); 1 Lauf vorzeitig mit Fehler beendet; 4 abgebrochen; 2 falscher Aufruf, auch für "
+        "einen Tabellennamen, den die Quelle nicht hat, und eine fehlerhafte Zuordnungsdatei (mit "
+        "Datei, Zeile und Grund; dann wird nichts geändert).\n"
+        "Tabellen, die --table oder --exclude-table auslässt, schreiben keine Protokollzeile; die "
+        "Übersicht nennt sie „nicht ausgewählt“.\n"
+        "Kopie in eine neue, leere Vorlage, deren Feld Kunden.Name1 nun Firma und deren Tabelle "
+        "Adressen nun Kontakte heißt:\n"
+        "  umbenannt.txt:  # Vorlage 2027\n"
+        "                  Kunden.Name1 = Kunden.Firma\n"
+        "                  Adressen = Kontakte\n"
+        "  vdb copy alt.vdb vorlage.vdb --map umbenannt.txt --dry-run\n"
+        "  vdb copy alt.vdb vorlage.vdb --map umbenannt.txt --exclude-table Protokoll --verify\n"
+        "Ein zugeordnetes Feld gilt als vorhanden (keine Zeile „übersprungen“); die Übersicht und "
+        "der Bericht nennen jede angewandte Regel und jede ohne Treffer.");
 }
 
 int copyCommand(const CLI::App& command, const CopyArguments& arguments, Console& console) {
@@ -165,7 +223,8 @@ int copyCommand(const CLI::App& command, const CopyArguments& arguments, Console
 int copyCommand(const CLI::App& command, const CopyArguments& arguments, Console& console,
                 const dbcopy::ServerFactory& createServer) {
     CopyForm form = makeForm(command, arguments, console);
-    if (arguments.dryRun) return predictCopy(form, console);
+    if (arguments.dryRun) return predictCopy(form, arguments, console);
+    const CopyChoice choice = chooseCopy(form, arguments);
     std::unique_ptr<ProgressDisplay> progress;
     if (console.errIsTerminal && !arguments.quiet) {
         progress = std::make_unique<ProgressDisplay>(console.err);
@@ -179,6 +238,8 @@ int copyCommand(const CLI::App& command, const CopyArguments& arguments, Console
     dbcopy::ProgressLog log(arguments.quiet ? static_cast<dbcopy::LogView&>(noLine) : everyLine,
                             yield);
     dbcopy::ImportRun run(form, log, yield, files, createServer);
+    run.chooseTables(choice.tables);
+    run.useMap(choice.map);
     FaultLineStream faultLines(console.out);
     if (arguments.quiet) run.addObserver(faultLines);
 
@@ -198,8 +259,9 @@ int copyCommand(const CLI::App& command, const CopyArguments& arguments, Console
     run.RunImport();
 
     dbcopy::RunSummary summary = recorder.summary();
+    if (!choice.map.empty()) summary.setMapRules(ruleTexts(choice.map));
     if (arguments.verify && summary.end == dbcopy::RunEnd::Finished) {
-        verifyCopy(form, log, logFile ? &*logFile : nullptr, summary);
+        verifyCopy(form, choice, log, logFile ? &*logFile : nullptr, summary);
     }
     if (progress) progress->clear();
     const std::vector<std::string> table = dbcopy::summaryTable(summary);

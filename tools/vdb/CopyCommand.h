@@ -4,6 +4,7 @@
 
 #include "copy/ImportRun.h"
 #include "vdb/Console.h"
+#include "vdb/TableOptions.h"
 
 namespace CLI {
 class App;
@@ -27,6 +28,8 @@ struct CopyArguments {
     std::string logFile;
     bool dryRun = false;  // only predict, as `vdb compare` does
     bool verify = false;  // compare the copy value by value once the run has closed the target
+    TableOptions tables;  // the source tables to copy
+    std::string mapFile;  // the renamed tables and fields (--map)
 };
 
 // Adds the subcommand `copy SOURCE TARGET` with its options and German help to app.
@@ -39,8 +42,13 @@ void defineCopyCommand(CLI::App& app, CopyArguments& arguments);
 // With --verify a run that finished is followed by the value-by-value check of both files,
 // opened again read-only: its lines go where the run's lines go, the summary gains the column
 // "Inhalt" and the report each table's content; a table not found equal makes the run partial.
+// With --table or --exclude-table only the chosen source tables are copied (and emptied with
+// --delete); with --map renamed tables and fields are copied by its rules, and the summary and
+// report list the rules applied and those that matched nothing. The source (and for a map the
+// target, when it exists) is first opened read-only to check both options; a table name the
+// source lacks or a bad map file throws UsageError before anything is opened for writing.
 // Returns exit_code::Success, Partial, Failure or Cancelled (see CommandLine.h). With --dry-run
-// it changes nothing and runs `vdb compare` with the same logins instead. Throws
+// it changes nothing and runs `vdb compare` with the same logins and tables instead. Throws
 // CommandError for a password file that cannot be read or that others may read.
 int copyCommand(const CLI::App& command, const CopyArguments& arguments, Console& console);
 

@@ -54,8 +54,8 @@ struct KeyTally {
 class TablePredictor {
 public:
     TablePredictor(const std::shared_ptr<engine::Table>& pSource, engine::Table& target,
-                   const engine::sqlite::TableSpec& targetSchema)
-        : m_source(pSource), m_target(target), m_targetSchema(targetSchema) {}
+                   const engine::sqlite::TableSpec& targetSchema, const dbcopy::CopyMap& map)
+        : m_source(pSource), m_target(target), m_targetSchema(targetSchema), m_map(map) {}
 
     TablePrediction run(bool targetEmptied) {
         matchFields();
@@ -68,10 +68,11 @@ public:
 private:
     void matchFields() {
         const auto fields = m_source->Fields();
+        const std::string table = m_source->Name();
         for (std::int32_t position = 0; position < fields->Count(); ++position) {
             auto field = fields->ItemAt(position);
             const std::string name = field->Name();
-            if (auto target = targetField(name)) {
+            if (auto target = targetField(m_map.targetField(table, name))) {
                 const FieldSpec& targetField = targetFieldNamed(target->Name());
                 m_probes.emplace_back(targetField);
                 m_matched.push_back({std::move(field), targetField});
@@ -202,6 +203,7 @@ private:
     std::shared_ptr<engine::Table> m_source;
     engine::Table& m_target;
     const engine::sqlite::TableSpec& m_targetSchema;
+    const dbcopy::CopyMap& m_map;
     std::vector<MatchedField> m_matched;
     std::vector<ValueProbe> m_probes;  // one per matched field, for its target field
     std::shared_ptr<engine::Field> m_idField;
@@ -212,8 +214,9 @@ private:
 }  // namespace
 
 TablePrediction predictTable(const std::shared_ptr<engine::Table>& pSource, engine::Table& target,
-                             const engine::sqlite::TableSpec& targetSchema, bool targetEmptied) {
-    return TablePredictor(pSource, target, targetSchema).run(targetEmptied);
+                             const engine::sqlite::TableSpec& targetSchema, bool targetEmptied,
+                             const dbcopy::CopyMap& map) {
+    return TablePredictor(pSource, target, targetSchema, map).run(targetEmptied);
 }
 
 }  // namespace vdb

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "copy/CopyMap.h"
 #include "engine/sqlite/SqliteEngine.h"
 #include "engine/sqlite/values/ValueProbe.h"
 
@@ -45,11 +46,13 @@ struct TablePrediction {
 };
 
 // Predicts the copy of pSource into target without writing anything: matches the fields by
-// name as the copy does, activates the source index the copy would (TableCopy::ActivateIndex),
-// reads every source record once in that order and tries each value on its target field with
-// the engine's own conversion. Keys of the unique indexes of target are gathered in hash sets,
-// seeded with the target's own keys unless targetEmptied. Throws engine::Error.
+// name and by map's field rules as the copy does, activates the source index the copy would
+// (TableCopy::ActivateIndex), reads every source record once in that order and tries each value on
+// its target field with the engine's own conversion. Keys of the unique indexes of target are
+// gathered in hash sets, seeded with the target's own keys unless targetEmptied. Throws
+// engine::Error.
 TablePrediction predictTable(const std::shared_ptr<engine::Table>& pSource, engine::Table& target,
-                             const engine::sqlite::TableSpec& targetSchema, bool targetEmptied);
+                             const engine::sqlite::TableSpec& targetSchema, bool targetEmptied,
+                             const dbcopy::CopyMap& map);
 
 }  // namespace vdb
