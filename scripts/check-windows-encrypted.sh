@@ -59,7 +59,8 @@ target_size=$(stat -c %s "$work/ziel.vdb")
 ((target_size > 1024 * 1024 * 1024)) || fail "the copy is not larger than 1 GiB"
 
 step "vdb.exe writes the copy while another vdb.exe reads it"
-linux_vdb dump quelle.vdb Termine | head -n 20001 >"$work/termine.csv"
+linux_vdb dump quelle.vdb Termine >"$work/alle-termine.csv"
+head -n 20001 "$work/alle-termine.csv" >"$work/termine.csv"
 termine() { windows_vdb info ziel.vdb | tr -d '\r' | sed -n 's/^Tabelle Termine .*, \([0-9]*\) Datensätze$/\1/p'; }
 before=$(termine)
 windows_vdb import ziel.vdb Termine termine.csv >"$work/import.out" 2>&1 &
