@@ -2,9 +2,10 @@
 # Checks encrypted files under Wine where Windows differs: SQLite locks bytes at 1 GiB of a
 # database file, and Windows refuses reads and writes of locked bytes to every other handle, so
 # no page of an encrypted file may lie there. A demo larger than 1 GiB made by the Linux vdb is
-# copied by vdb.exe while a second vdb.exe reads the source; the copy is read by one vdb.exe
-# while another writes it; it is compared value by value with its source, by vdb.exe and by the
-# Linux vdb. So a file encrypted on Linux opens on Windows and the other way round.
+# copied by vdb.exe while a second vdb.exe reads the source; the copy is compared value by value
+# with its source, by vdb.exe and by the Linux vdb (each exits 0 only when every table is the
+# same); then one vdb.exe imports into the copy while another reads it. So a file encrypted on
+# Linux opens on Windows and the other way round.
 #   check-windows-encrypted.sh [CUSTOMERS]   (7000000 by default: some 1.1 GB a file)
 # Needs `make windows` (WIN_BUILD_DIR, build-win by default), the Linux vdb (BUILD_DIR, build)
 # and some 5 GB of free disk; takes some 20 minutes on two cores.
@@ -58,6 +59,13 @@ echo "the source was read $reads times during the copy"
 target_size=$(stat -c %s "$work/ziel.vdb")
 ((target_size > 1024 * 1024 * 1024)) || fail "the copy is not larger than 1 GiB"
 
+step "the copy against its source, value by value: vdb.exe, then the Linux vdb"
+windows_vdb compare quelle.vdb ziel.vdb --data | tr -d '\r' | tail -n 5 ||
+    fail "vdb.exe compare --data: the copy differs from its source"
+linux_vdb compare quelle.vdb ziel.vdb --data | tail -n 5 ||
+    fail "the Linux vdb compare --data: the copy differs from its source"
+linux_vdb repair ziel.vdb | tail -n 2
+
 step "vdb.exe writes the copy while another vdb.exe reads it"
 linux_vdb dump quelle.vdb Termine >"$work/alle-termine.csv"
 head -n 20001 "$work/alle-termine.csv" >"$work/termine.csv"
@@ -74,12 +82,5 @@ while kill -0 "$import" 2>/dev/null; do
 done
 wait "$import" || fail "vdb.exe import: $(cat "$work/import.out")"
 [[ $(termine) -eq $((before + 20000)) ]] || fail "the import did not add its 20000 records once"
-
-step "the copy against its source, value by value: vdb.exe, then the Linux vdb"
-windows_vdb compare quelle.vdb ziel.vdb --data | tr -d '\r' | tee "$work/windows-compare" | tail -n 5
-grep -q '^Kunden: gleich' "$work/windows-compare" || fail "vdb.exe compare --data: Kunden differ"
-linux_vdb compare quelle.vdb ziel.vdb --data | tee "$work/linux-compare" | tail -n 5
-grep -q '^Kunden: gleich' "$work/linux-compare" || fail "the Linux vdb compare --data: Kunden differ"
-linux_vdb repair ziel.vdb | tail -n 2
 
 step "done: a file encrypted on Linux read and copied on Windows, and the copy read on Linux"
