@@ -36,6 +36,12 @@ struct TableCheck {
     bool compared = false;      // false when the copy failed, so no count was expected
 };
 
+// The records of a table that the target refused and the copy went past, kept in a file.
+struct RejectedRecords {
+    std::int64_t count = 0;
+    std::string file;
+};
+
 // One index of the target as the rebuild names it.
 struct IndexName {
     std::string table;
@@ -61,6 +67,8 @@ public:
     // A rule of the run's map was applied to the table last started (its table or a field).
     virtual void mapRuleUsed(const std::string& /*rule*/) {}
     virtual void progress(std::int32_t /*copied*/) {}  // at each progress line
+    // At the end of a table that refused records, before its final line or error report.
+    virtual void recordsRejected(const RejectedRecords& /*records*/) {}
     virtual void tableFinished(std::int32_t /*copied*/) {}
     virtual void tableInterrupted(std::int32_t /*copied*/) {}  // stopped by a cancel request
     virtual void tableFailed(const RunError& /*error*/) {}
