@@ -18,6 +18,7 @@ enum class LineKind {
     ErrorReport,  // the code line or the description line of an error report
     LoginHint,    // the hint to give the target's user name, before a run's error report
     CheckFailed,  // a table's record count differs from the expected one
+    Rejected,     // how many more records a table refused, and the file that holds them
     Refusal,      // the run refused to start
 };
 

@@ -1,10 +1,12 @@
 #include "copy/TableRejects.h"
 
 #include <algorithm>
+#include <string>
 #include <utility>
 
 #include "copy/ErrorReport.h"
 #include "copy/RunLog.h"
+#include "copy/RunObserver.h"
 #include "engine/Error.h"
 
 namespace dbcopy {
@@ -26,7 +28,8 @@ void TableRejects::finish() {
     m_finished = true;
     m_store.endTable();
     const std::int64_t unlogged = m_count - std::min(m_count, kLoggedRefusals);
-    m_log.AddLog(std::to_string(unlogged) + " weitere abgewiesene Datensätze in " + m_file);
+    m_log.AddLog(std::to_string(unlogged) + " weitere abgewiesene Datensätze in " + m_file,
+                 LineKind::Rejected);
     m_log.events().recordsRejected({m_count, m_file});
 }
 

@@ -158,20 +158,21 @@ TEST_F(CopyRejects, TheUpgradeCopiesWhatFitsKeepsTheRestAndLoadsItOnceMended) {
     EXPECT_EQ(testsupport::readRows(m_target, "Kunden").size(), 5u);
 }
 
-TEST_F(CopyRejects, TheLogShowsTenRefusalsAndCountsTheOthersInOneLine) {
+TEST_F(CopyRejects, TheLogShowsTenRefusalsAndCountsTheOthersInOneLineAlsoWhenQuiet) {
     fillKunden(std::vector<std::string>(13, "Viel zu lang für Firma"));
 
-    const auto result = run("copy", {"--map", m_map, "--rejects", m_rejects});
+    const auto result = run("copy", {"--map", m_map, "--rejects", m_rejects, "--quiet"});
 
     EXPECT_EQ(result.code, 3) << result.out << result.err;
+    EXPECT_THAT(result.out, Not(HasSubstr("Exportvorgang")));
     std::size_t reports = 0;
     for (std::size_t at = result.out.find("Fehler 0x80041010\n"); at != std::string::npos;
          at = result.out.find("Fehler 0x80041010\n", at + 1)) {
         ++reports;
     }
     EXPECT_EQ(reports, 10u);
-    EXPECT_THAT(result.out, HasSubstr("\n3 weitere abgewiesene Datensätze in " + m_kundenRejects +
-                                      "\nKunden: 0 Datensätze exportiert.\n"));
+    EXPECT_THAT(result.out,
+                HasSubstr("\n3 weitere abgewiesene Datensätze in " + m_kundenRejects + "\n\n"));
     EXPECT_EQ(readCsv(m_kundenRejects).size(), 14u);
 }
 
