@@ -6,7 +6,6 @@ namespace vdb {
 
 std::string RejectsFiles::beginTable(const std::string& table,
                                      const std::vector<std::string>& fields) {
-    m_file.reset();
     m_file.emplace(tablePath(table), table, fields);
     return m_file->path();
 }
