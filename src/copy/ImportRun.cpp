@@ -31,7 +31,7 @@ void ImportRun::RunImport() {
         m_events.runStarted(m_form.text(FormText::txtDatabase),
                             m_form.text(FormText::txtDatabaseDest));
         if (!refuseSameFile(log)) {
-            TableCopy tableCopy(log, m_yield, m_cancel, m_map);
+            TableCopy tableCopy(log, m_yield, m_cancel, m_map, m_rejects);
             ImportSession session(
                 m_form, log, tableCopy, m_files, [this]() -> engine::DbServer& { return server(); },
                 m_tables, m_map, m_cancel);

@@ -17,6 +17,7 @@ namespace dbcopy {
 
 class ErrorReport;
 class RecordYield;
+class RejectsStore;
 class FileProbe;
 class ImportForm;
 class ProgressLog;
@@ -47,6 +48,10 @@ public:
     // Copies renamed tables and fields by map's rules in every later run; without, by name only.
     void useMap(CopyMap map) { m_map = std::move(map); }
 
+    // Goes past the records the target refuses in every later run, keeping them in rejects
+    // (which must outlive those runs); without, a refused record ends its table.
+    void keepRejects(RejectsStore& rejects) { m_rejects = &rejects; }
+
     // Asks the run under way to stop at the next record; the indexes are still rebuilt.
     // Safe from another thread.
     void requestCancel() noexcept { m_cancel.store(true); }
@@ -75,6 +80,7 @@ private:
     RunEvents m_events;
     TableChoice m_tables;
     CopyMap m_map;
+    RejectsStore* m_rejects = nullptr;
     std::atomic<bool> m_cancel{false};
     static_assert(std::atomic<bool>::is_always_lock_free, "a signal handler sets the flag");
 };

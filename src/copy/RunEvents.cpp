@@ -38,6 +38,10 @@ void RunEvents::progress(std::int32_t copied) {
     for (RunObserver* observer : m_observers) observer->progress(copied);
 }
 
+void RunEvents::recordsRejected(const RejectedRecords& records) {
+    for (RunObserver* observer : m_observers) observer->recordsRejected(records);
+}
+
 void RunEvents::tableFinished(std::int32_t copied) {
     for (RunObserver* observer : m_observers) observer->tableFinished(copied);
 }

@@ -22,6 +22,7 @@ public:
     void fieldSkipped(const std::string& field) override;
     void mapRuleUsed(const std::string& rule) override;
     void progress(std::int32_t copied) override;
+    void recordsRejected(const RejectedRecords& records) override;
     void tableFinished(std::int32_t copied) override;
     void tableInterrupted(std::int32_t copied) override;
     void tableFailed(const RunError& error) override;

@@ -18,6 +18,7 @@ enum class LineKind {
     ErrorReport,  // the code line or the description line of an error report
     LoginHint,    // the hint to give the target's user name, before a run's error report
     CheckFailed,  // a table's record count differs from the expected one
+    Rejected,     // how many more records a table refused, and the file that holds them
     Refusal,      // the run refused to start
 };
 
@@ -34,6 +35,12 @@ struct TableCheck {
     std::int32_t expected = 0;  // count before the copy plus the records copied
     std::int32_t actual = 0;    // the target's RecordCount; -1 when it cannot be read
     bool compared = false;      // false when the copy failed, so no count was expected
+};
+
+// The records of a table that the target refused and the copy went past, kept in a file.
+struct RejectedRecords {
+    std::int64_t count = 0;
+    std::string file;
 };
 
 // One index of the target as the rebuild names it.
@@ -61,6 +68,8 @@ public:
     // A rule of the run's map was applied to the table last started (its table or a field).
     virtual void mapRuleUsed(const std::string& /*rule*/) {}
     virtual void progress(std::int32_t /*copied*/) {}  // at each progress line
+    // At the end of a table that refused records, before its final line or error report.
+    virtual void recordsRejected(const RejectedRecords& /*records*/) {}
     virtual void tableFinished(std::int32_t /*copied*/) {}
     virtual void tableInterrupted(std::int32_t /*copied*/) {}  // stopped by a cancel request
     virtual void tableFailed(const RunError& /*error*/) {}

@@ -1,13 +1,17 @@
 #include "copy/TableCopy.h"
 
+#include <optional>
 #include <string>
 #include <utility>
 
 #include "copy/ErrorReport.h"
 #include "copy/RecordCounter.h"
+#include "copy/RecordRefusal.h"
 #include "copy/RecordYield.h"
 #include "copy/RequireObject.h"
 #include "copy/RunObserver.h"
+#include "copy/TableRejects.h"
+#include "engine/Error.h"
 #include "engine/Field.h"
 #include "engine/Fields.h"
 #include "engine/Indexes.h"
@@ -22,17 +26,21 @@ constexpr std::int32_t kProgressInterval = 1000;
 }  // namespace
 
 TableCopy::TableCopy(RunLog& log, RecordYield& yield, const std::atomic<bool>& cancel,
-                     const CopyMap& map)
-    : m_log(log), m_yield(yield), m_cancel(cancel), m_map(map) {}
+                     const CopyMap& map, RejectsStore* rejects)
+    : m_log(log), m_yield(yield), m_cancel(cancel), m_map(map), m_rejects(rejects) {}
 
 TableOutcome TableCopy::CopyTable(std::shared_ptr<engine::Table> pSourceTable,
                                   std::shared_ptr<engine::Table> pDestTable) {
     RecordCounter counter;
+    std::optional<TableRejects> rejects;
     try {
         writeStartLine(*requireObject(pSourceTable));
         const MatchedFields matched = matchFields(*pSourceTable, *requireObject(pDestTable));
         ActivateIndex(pSourceTable);
-        const bool interrupted = copyRecords(*pSourceTable, *pDestTable, matched, counter);
+        if (m_rejects) rejects.emplace(m_log, *m_rejects, pSourceTable->Name());
+        const bool interrupted = copyRecords(*pSourceTable, *pDestTable, matched, counter,
+                                             rejects ? &*rejects : nullptr);
+        if (rejects) rejects->finish();
         writeFinalLine(*pSourceTable, counter.value());
         if (interrupted) {
             m_log.events().tableInterrupted(counter.value());
@@ -42,6 +50,7 @@ TableOutcome TableCopy::CopyTable(std::shared_ptr<engine::Table> pSourceTable,
         return {TableOutcome::End::Finished, counter.value()};
     } catch (...) {
         const ErrorReport error = ErrorReport::fromCurrentException();
+        if (rejects) rejects->finish();
         error.writeTo(m_log);
         m_log.events().tableFailed(error.toRunError());
         return {TableOutcome::End::Failed, counter.value()};
@@ -117,18 +126,50 @@ void TableCopy::matchField(std::shared_ptr<engine::Field> field, const std::stri
 }
 
 bool TableCopy::copyRecords(engine::Table& source, engine::Table& dest,
-                            const MatchedFields& matched, RecordCounter& counter) {
+                            const MatchedFields& matched, RecordCounter& counter,
+                            TableRejects* rejects) {
     source.MoveFirst(engine::Table::kCursorFlags);
     for (;;) {
         // A plain read per record: the request comes from another thread or a signal handler.
         if (m_cancel.load(std::memory_order_relaxed)) return true;
         if (source.Eof()) return false;
-        copyRecord(dest, matched);
-        counter.increment();
+        const bool stored = storeRecord(dest, matched, counter.value(), rejects);
+        if (stored) counter.increment();
         m_yield.yieldPerRecord();
-        if (counter.value() % kProgressInterval == 0) writeProgressLine(source, counter.value());
+        if (stored && counter.value() % kProgressInterval == 0) {
+            writeProgressLine(source, counter.value());
+        }
         source.Move(1, engine::Table::kCursorFlags);
     }
+}
+
+bool TableCopy::storeRecord(engine::Table& dest, const MatchedFields& matched, std::int32_t stored,
+                            TableRejects* rejects) {
+    try {
+        copyRecord(dest, matched);
+        return true;
+    } catch (const engine::Error& error) {
+        if (!rejects || !refusesRecord(error.code())) throw;
+        keepRefused(error, dest, matched, stored, *rejects);
+        return false;
+    }
+}
+
+// The source cursor still stands on the refused record; the record begun in the target is
+// discarded by the next AddNew.
+void TableCopy::keepRefused(const engine::Error& error, engine::Table& dest,
+                            const MatchedFields& matched, std::int32_t stored,
+                            TableRejects& rejects) {
+    std::vector<engine::Variant> values;
+    values.reserve(matched.size());
+    for (const MatchedField& field : matched) values.push_back(field.source->Value());
+    rejects.refuse(error, stored + rejects.count() + 1, std::move(values), [&] {
+        std::vector<std::string> names;
+        for (const MatchedField& field : matched) {
+            names.push_back(requireObject(requireObject(dest.Fields())->Item(field.key))->Name());
+        }
+        return names;
+    });
 }
 
 void TableCopy::copyRecord(engine::Table& dest, const MatchedFields& matched) {

@@ -11,6 +11,7 @@
 #include "engine/Variant.h"
 
 namespace engine {
+class Error;
 class Field;
 class Table;
 }  // namespace engine
@@ -18,6 +19,8 @@ class Table;
 namespace dbcopy {
 
 class RecordYield;
+class RejectsStore;
+class TableRejects;
 
 // How one table copy ended and how many records the target stored.
 struct TableOutcome {
@@ -33,8 +36,10 @@ public:
     // A copy that writes through log, whose observer receives the table's events, that stops at
     // the next record once cancel is set, and that copies each source field a field rule of map
     // names into that rule's target field (which then counts as the target's field of its name).
+    // With rejects, a record the target refuses (refusesRecord) is kept there and the copy goes
+    // on with the next record; without, it ends the table like any error.
     TableCopy(RunLog& log, RecordYield& yield, const std::atomic<bool>& cancel,
-              const CopyMap& map = CopyMap::none());
+              const CopyMap& map = CopyMap::none(), RejectsStore* rejects = nullptr);
 
     // Writes the start line, reports each source field the target lacks, activates a source
     // index, appends one target record per source record (a progress line after every 1000th)
@@ -42,6 +47,8 @@ public:
     // reported with the two error report lines and ends the call, which then returns normally;
     // only an error while writing that report is passed to the caller. A cancel request stops
     // the record loop before the next record; the final line then shows the records stored.
+    // With a rejects store, records the target refuses are kept there (TableRejects), and before
+    // the final line or the error report one line names their file.
     // Returns how the copy ended and the records stored.
     TableOutcome CopyTable(std::shared_ptr<engine::Table> pSourceTable,
                            std::shared_ptr<engine::Table> pDestTable);
@@ -70,8 +77,14 @@ private:
 
     // Returns true when a cancel request stopped the loop before the source's end.
     bool copyRecords(engine::Table& source, engine::Table& dest, const MatchedFields& matched,
-                     RecordCounter& counter);
+                     RecordCounter& counter, TableRejects* rejects);
     static void copyRecord(engine::Table& dest, const MatchedFields& matched);
+    // copyRecord; returns false when the target refused the record and rejects kept it instead.
+    static bool storeRecord(engine::Table& dest, const MatchedFields& matched, std::int32_t stored,
+                            TableRejects* rejects);
+    static void keepRefused(const engine::Error& error, engine::Table& dest,
+                            const MatchedFields& matched, std::int32_t stored,
+                            TableRejects& rejects);
     void writeProgressLine(engine::Table& source, std::int32_t count);
     void writeFinalLine(engine::Table& source, std::int32_t count);
 
@@ -79,6 +92,7 @@ private:
     RecordYield& m_yield;
     const std::atomic<bool>& m_cancel;
     const CopyMap& m_map;
+    RejectsStore* m_rejects;  // null: a refused record ends its table
 };
 
 }  // namespace dbcopy

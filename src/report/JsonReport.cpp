@@ -50,18 +50,23 @@ std::string statusName(TableStatus status) {
     return {};
 }
 
-json tableJson(const TableSummary& table) {
-    return {{"name", table.name},
-            {"displayName", table.displayName},
-            {"status", statusName(table.status)},
-            {"sourceRecords", table.sourceRecords},
-            {"copied", table.copied},
-            {"targetBefore", table.targetBefore},
-            {"targetAfter", table.targetAfter},
-            {"verified", table.verified},
-            {"skippedFields", table.skippedFields},
-            {"error", errorJson(table.error)},
-            {"seconds", table.seconds}};
+json tableJson(const TableSummary& table, bool rejectsKept) {
+    json result = {{"name", table.name},
+                   {"displayName", table.displayName},
+                   {"status", statusName(table.status)},
+                   {"sourceRecords", table.sourceRecords},
+                   {"copied", table.copied},
+                   {"targetBefore", table.targetBefore},
+                   {"targetAfter", table.targetAfter},
+                   {"verified", table.verified},
+                   {"skippedFields", table.skippedFields},
+                   {"error", errorJson(table.error)},
+                   {"seconds", table.seconds}};
+    if (rejectsKept) {
+        result["rejected"] = table.rejected;
+        result["rejectsFile"] = table.rejectsFile.empty() ? json(nullptr) : json(table.rejectsFile);
+    }
+    return result;
 }
 
 // The value-by-value comparison's result: "equal", "different", "missing", or null for a table
@@ -90,8 +95,8 @@ json differenceJson(const std::optional<TableContent>& content) {
 }
 
 // A table's entry after a value-by-value comparison: with its content and first difference.
-json checkedTableJson(const TableSummary& table) {
-    json result = tableJson(table);
+json checkedTableJson(const TableSummary& table, bool rejectsKept) {
+    json result = tableJson(table, rejectsKept);
     result["content"] = contentJson(table.content);
     result["firstDifference"] = differenceJson(table.content);
     return result;
@@ -110,7 +115,8 @@ json indexJson(const IndexSummary& index) {
 std::string reportJson(const RunSummary& summary) {
     json tables = json::array();
     for (const TableSummary& table : summary.tables) {
-        tables.push_back(summary.contentChecked ? checkedTableJson(table) : tableJson(table));
+        tables.push_back(summary.contentChecked ? checkedTableJson(table, summary.rejectsKept)
+                                                : tableJson(table, summary.rejectsKept));
     }
     json indexes = json::array();
     for (const IndexSummary& index : summary.indexes) indexes.push_back(indexJson(index));

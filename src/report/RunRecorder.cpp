@@ -59,6 +59,13 @@ void RunRecorder::mapRuleUsed(const std::string& rule) {
     if (std::find(used.begin(), used.end(), rule) == used.end()) used.push_back(rule);
 }
 
+void RunRecorder::recordsRejected(const RejectedRecords& records) {
+    if (TableSummary* table = currentTable()) {
+        table->rejected = records.count;
+        table->rejectsFile = records.file;
+    }
+}
+
 void RunRecorder::tableFinished(std::int32_t copied) {
     if (TableSummary* table = currentTable()) table->copied = copied;
 }

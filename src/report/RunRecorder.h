@@ -21,6 +21,7 @@ public:
     void tableStarted(const TableStart& table) override;
     void fieldSkipped(const std::string& field) override;
     void mapRuleUsed(const std::string& rule) override;
+    void recordsRejected(const RejectedRecords& records) override;
     void tableFinished(std::int32_t copied) override;
     void tableInterrupted(std::int32_t copied) override;
     void tableFailed(const RunError& error) override;

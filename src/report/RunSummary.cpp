@@ -37,7 +37,7 @@ RunStatus RunSummary::status() const {
     if (end != RunEnd::Finished) return RunStatus::Failed;
     const bool tableFault =
         std::any_of(tables.begin(), tables.end(), [this](const TableSummary& t) {
-            return t.status == TableStatus::Failed || t.checkFailed ||
+            return t.status == TableStatus::Failed || t.checkFailed || t.rejected > 0 ||
                    (t.status == TableStatus::Copied && !t.verified) ||
                    (contentChecked && contentFault(t));
         });

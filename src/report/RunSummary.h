@@ -19,7 +19,9 @@ struct TableSummary {
     std::string displayName;
     TableStatus status = TableStatus::NotReached;
     std::int32_t sourceRecords = 0;
-    std::int32_t copied = 0;  // a failed copy's: the records the target gained meanwhile
+    std::int32_t copied = 0;    // a failed copy's: the records the target gained meanwhile
+    std::int64_t rejected = 0;  // records the target refused and the copy went past
+    std::string rejectsFile;    // the file that holds them; empty when none was refused
     std::int32_t targetBefore = 0;
     std::int32_t targetAfter = 0;
     bool verified = false;     // the target's count after the copy is the one expected
@@ -55,7 +57,8 @@ struct RunSummary {
     bool targetEmptied = false;
     std::vector<TableSummary> tables;
     std::vector<IndexSummary> indexes;
-    bool contentChecked = false;                 // a value-by-value comparison followed the run
+    bool contentChecked = false;  // a value-by-value comparison followed the run
+    bool rejectsKept = false;     // the run went past refused records and kept them in files
     std::vector<std::string> mapRulesUsed;       // the map's rules the run applied, in order
     std::vector<std::string> mapRulesUnmatched;  // the map's rules that matched nothing
 
@@ -69,7 +72,8 @@ struct RunSummary {
     // Ok when the run finished and every copied table was verified with no table or index
     // error; Partial when it finished otherwise; Failed when it ended early; Cancelled when a
     // cancel request stopped it. Tables missing in the target do not count against Ok. After a
-    // value-by-value comparison, a copied table that it did not find "gleich" makes it Partial.
+    // value-by-value comparison, a copied table that it did not find "gleich" makes it Partial;
+    // so does a table that refused records.
     RunStatus status() const;
 
     // The records copied in all tables together.

@@ -14,7 +14,8 @@ std::string errorText(const RunError& error) {
     return engine::errorText(error.code, error.description);
 }
 using Row = std::vector<std::string>;
-constexpr std::size_t kContentColumn = 6;  // "Inhalt", after "Geprüft", only after a comparison
+constexpr std::size_t kContentColumn = 6;   // "Inhalt", after "Geprüft", only after a comparison
+constexpr std::size_t kRejectedColumn = 3;  // "Abgewiesen", after "Kopiert", only with rejects
 
 std::string tableStatusWord(TableStatus status) {
     switch (status) {
@@ -67,8 +68,16 @@ std::string contentWord(const std::optional<TableContent>& content) {
     return "–";
 }
 
+bool isCounted(const TableSummary& table) {
+    return table.status == TableStatus::Copied || table.status == TableStatus::Failed;
+}
+
+std::string rejectedCount(const TableSummary& table) {
+    return isCounted(table) ? std::to_string(table.rejected) : "-";
+}
+
 Row tableRow(const TableSummary& table) {
-    const bool counted = table.status == TableStatus::Copied || table.status == TableStatus::Failed;
+    const bool counted = isCounted(table);
     const auto number = [counted](std::int32_t value) {
         return counted ? std::to_string(value) : std::string("-");
     };
@@ -102,6 +111,13 @@ std::vector<std::string> tableLines(const RunSummary& summary) {
         for (std::size_t row = 1; row < rows.size(); ++row) {
             rows[row].insert(rows[row].begin() + kContentColumn,
                              contentWord(summary.tables[row - 1].content));
+        }
+    }
+    if (summary.rejectsKept) {
+        rows[0].insert(rows[0].begin() + kRejectedColumn, "Abgewiesen");
+        for (std::size_t row = 1; row < rows.size(); ++row) {
+            rows[row].insert(rows[row].begin() + kRejectedColumn,
+                             rejectedCount(summary.tables[row - 1]));
         }
     }
     std::vector<std::size_t> widths(rows[0].size());

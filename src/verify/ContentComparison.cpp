@@ -1,5 +1,6 @@
 #include "verify/ContentComparison.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <set>
@@ -55,6 +56,9 @@ struct ComparedField {
     std::shared_ptr<engine::Field> target;
     ValueProbe probe;
 
+    // True when the target field refuses the source's value.
+    bool refuses() { return probe.tryValue(source->Value()) != Refusal::None; }
+
     // True when the target holds the value the copy would have stored for the source's.
     bool equal() {
         return probe.tryValue(source->Value()) == Refusal::None &&
@@ -67,22 +71,25 @@ class TableComparison {
 public:
     TableComparison(std::shared_ptr<engine::Table> source, engine::Table& target,
                     const engine::sqlite::TableSpec& targetSchema, const CopyMap& map,
-                    RecordYield& yield)
-        : m_source(std::move(source)), m_target(target), m_yield(yield) {
+                    RecordYield& yield, std::int64_t refusedByCopy)
+        : m_source(std::move(source)),
+          m_target(target),
+          m_yield(yield),
+          m_refusedByCopy(refusedByCopy) {
         m_result.name = m_source->Name();
         m_result.displayName = m_source->DisplayName(0);
         matchFields(targetSchema, map);
     }
 
     TableContent run() {
-        const std::int64_t sourceCount = m_source->RecordCount();
+        const std::int64_t storedCount = m_source->RecordCount() - m_refusedByCopy;
         const std::int64_t targetCount = m_target.RecordCount();
-        if (targetCount < sourceCount) {
+        if (targetCount < storedCount) {
             m_result.result = TableContent::Result::Missing;
-            m_result.missing = sourceCount - targetCount;
+            m_result.missing = storedCount - targetCount;
             return std::move(m_result);
         }
-        walk(targetCount - sourceCount);
+        walk(targetCount - storedCount);
         if (m_result.differing > 0) m_result.result = TableContent::Result::Different;
         return std::move(m_result);
     }
@@ -119,7 +126,9 @@ private:
             m_target.Move(static_cast<std::int32_t>(skipped), engine::Table::kCursorFlags);
         }
         while (!m_source->Eof()) {
-            if (m_target.Eof()) {  // the count said more than the target holds
+            if (m_refusedByCopy > 0 && refusedByTarget()) {
+                noteRefused();
+            } else if (m_target.Eof()) {  // the count said more than the target holds
                 m_result.result = TableContent::Result::Missing;
                 ++m_result.missing;
             } else {
@@ -129,6 +138,21 @@ private:
             m_yield.yieldPerRecord();
             m_source->Move(1, engine::Table::kCursorFlags);
         }
+    }
+
+    bool refusedByTarget() {
+        return std::any_of(m_fields.begin(), m_fields.end(),
+                           [](ComparedField& field) { return field.refuses(); });
+    }
+
+    void noteRefused() {
+        if (m_result.refused++ > 0) return;
+        m_result.firstRefused =
+            RefusedPlace{m_result.compared + m_result.refused + m_result.missing, shownId()};
+    }
+
+    std::string shownId() {
+        return m_idField ? shownValue(m_idField->Value(), kShownValueLength, false) : "";
     }
 
     void compareRecord() {
@@ -141,10 +165,10 @@ private:
     }
 
     void noteFirst(ComparedField& field) {
-        std::string id = m_idField ? shownValue(m_idField->Value(), kShownValueLength, false) : "";
-        m_result.first = ContentDifference{m_result.compared, std::move(id), field.source->Name(),
-                                           shownValue(field.source->Value(), kShownValueLength),
-                                           shownValue(field.target->Value(), kShownValueLength)};
+        m_result.first =
+            ContentDifference{m_result.compared + m_result.refused, shownId(), field.source->Name(),
+                              shownValue(field.source->Value(), kShownValueLength),
+                              shownValue(field.target->Value(), kShownValueLength)};
     }
 
     std::shared_ptr<engine::Table> m_source;
@@ -152,6 +176,7 @@ private:
     RecordYield& m_yield;
     std::vector<ComparedField> m_fields;
     std::shared_ptr<engine::Field> m_idField;
+    std::int64_t m_refusedByCopy;  // records the copy went past, absent from the target
     TableContent m_result;
 };
 
@@ -176,7 +201,8 @@ TableContent skipped(engine::Table& source) {
 
 std::vector<TableContent> compareContent(engine::Database& source, engine::Database& target,
                                          const TableChoice& tables, const CopyMap& map,
-                                         RecordYield& yield, const TableContentHandler& onTable) {
+                                         RecordYield& yield, const TableContentHandler& onTable,
+                                         const RefusedCounts& refused) {
     const engine::sqlite::Schema targetSchema = engine::sqlite::readSchema(target);
     const auto sourceTables = source.Tables();
     const auto targetTables = target.Tables();
@@ -185,11 +211,12 @@ std::vector<TableContent> compareContent(engine::Database& source, engine::Datab
         const auto table = sourceTables->ItemAt(position);
         if (!tables.includes(table->Name())) continue;
         const auto namesake = findTable(*targetTables, map.targetTable(table->Name()));
-        results.push_back(namesake ? TableComparison(table, *namesake,
-                                                     tableSpec(targetSchema, namesake->Name()), map,
-                                                     yield)
-                                         .run()
-                                   : skipped(*table));
+        const auto count = refused.find(table->Name());
+        results.push_back(
+            namesake ? TableComparison(table, *namesake, tableSpec(targetSchema, namesake->Name()),
+                                       map, yield, count == refused.end() ? 0 : count->second)
+                           .run()
+                     : skipped(*table));
         if (onTable) onTable(results.back());
     }
     return results;

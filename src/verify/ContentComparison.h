@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "copy/CopyMap.h"
@@ -15,6 +18,9 @@ namespace dbcopy {
 
 class RecordYield;
 
+// Per source table name, the records the copy went past because the target refused them.
+using RefusedCounts = std::map<std::string, std::int64_t>;
+
 // Told of each table's result as soon as its comparison has ended.
 using TableContentHandler = std::function<void(const TableContent&)>;
 
@@ -26,11 +32,14 @@ using TableContentHandler = std::function<void(const TableContent&)>;
 // value is converted for its target field by the engine's own write conversion and compared with
 // the value the target holds, so that a number copied into a text field equals its text. Reads
 // only: both databases may be opened read-only. Memory stays flat: the two tables are walked side
-// by side. Calls yield.yieldPerRecord() after every record and onTable after every table. Throws
-// engine::Error when a database cannot be read.
+// by side. Calls yield.yieldPerRecord() after every record and onTable after every table. A table
+// that refused gives records the copy went past: the target then holds that many fewer, and each
+// source record whose value a target field refuses is counted as refused instead of compared.
+// Throws engine::Error when a database cannot be read.
 std::vector<TableContent> compareContent(engine::Database& source, engine::Database& target,
                                          const TableChoice& tables, const CopyMap& map,
                                          RecordYield& yield,
-                                         const TableContentHandler& onTable = {});
+                                         const TableContentHandler& onTable = {},
+                                         const RefusedCounts& refused = {});
 
 }  // namespace dbcopy

@@ -34,6 +34,16 @@ std::string resultText(const TableContent& table) {
     return "übersprungen (in der Ziel-DB nicht vorhanden)";
 }
 
+// "; 2 Datensätze abgewiesen, zuerst Nr. 17 (ID 4711)" for a table that refused records.
+std::string refusedText(const TableContent& table) {
+    if (table.refused == 0) return {};
+    std::string text = "; " + records(table.refused) + " abgewiesen";
+    if (!table.firstRefused) return text;
+    text += ", zuerst Nr. " + std::to_string(table.firstRefused->position);
+    if (!table.firstRefused->id.empty()) text += " (ID " + table.firstRefused->id + ")";
+    return text;
+}
+
 }  // namespace
 
 std::string contentHeadLine() {
@@ -50,7 +60,7 @@ std::vector<std::string> contentTableLines(const TableContent& table) {
         lines.push_back(table.displayName + ": Feld " + field +
                         " nur in der Ziel-DB, nicht verglichen.");
     }
-    lines.push_back(table.displayName + ": " + resultText(table));
+    lines.push_back(table.displayName + ": " + resultText(table) + refusedText(table));
     return lines;
 }
 

@@ -16,7 +16,8 @@ std::string contentHeadLine();
 // One line per field only one side has ("Kunden: Feld Fax nur in der Quelle, nicht
 // verglichen."), then the table's result, e.g. "Kunden: gleich (3000 Datensätze)" or
 // "Termine: abweichend – 2 Datensätze, zuerst Nr. 17 (ID 4711), Feld Betreff: „Anruf“ statt
-// „Anruff“" (the target's value first, then the source's).
+// „Anruff“" (the target's value first, then the source's); for a table that refused records
+// followed by "; 2 Datensätze abgewiesen, zuerst Nr. 9 (ID 12)".
 std::vector<std::string> contentTableLines(const TableContent& table);
 
 // The compared tables whose result is not "gleich" ("abweichend" or "fehlt").

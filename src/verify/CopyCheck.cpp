@@ -17,12 +17,15 @@ namespace {
 // Writes the comparison's lines and gathers each table's result in results as it ends.
 void writeComparison(engine::Database& source, engine::Database& target, const TableChoice& tables,
                      const CopyMap& map, RecordYield& yield, const ContentLineWriter& writeLine,
-                     std::vector<TableContent>& results) {
+                     std::vector<TableContent>& results, const RefusedCounts& refused = {}) {
     writeLine(contentHeadLine());
-    compareContent(source, target, tables, map, yield, [&](const TableContent& table) {
-        results.push_back(table);
-        for (const std::string& line : contentTableLines(table)) writeLine(line);
-    });
+    compareContent(
+        source, target, tables, map, yield,
+        [&](const TableContent& table) {
+            results.push_back(table);
+            for (const std::string& line : contentTableLines(table)) writeLine(line);
+        },
+        refused);
     writeLine(contentTotalLine(results));
 }
 
@@ -37,7 +40,8 @@ CheckedCopy checkedCopyOf(const ImportForm& form) {
             target.user,
             target.password,
             TableChoice(),
-            CopyMap()};
+            CopyMap(),
+            RefusedCounts()};
 }
 
 std::vector<TableContent> writeContentComparison(engine::Database& source, engine::Database& target,
@@ -57,7 +61,8 @@ std::vector<TableContent> checkCopy(engine::DbServer& server, const CheckedCopy&
                                                 engine::open_flags::ReadOnly);
         const auto target = server.OpenDatabase(copy.target, copy.targetUser, copy.targetPassword,
                                                 engine::open_flags::ReadOnly);
-        writeComparison(*source, *target, copy.tables, copy.map, yield, writeLine, results);
+        writeComparison(*source, *target, copy.tables, copy.map, yield, writeLine, results,
+                        copy.refused);
     } catch (const engine::Error& failure) {
         const ErrorReport error(failure.code(), failure.description());
         writeLine(error.codeLine());

@@ -6,6 +6,7 @@
 
 #include "copy/CopyMap.h"
 #include "copy/TableChoice.h"
+#include "verify/ContentComparison.h"
 #include "verify/TableContent.h"
 
 namespace engine {
@@ -30,8 +31,9 @@ struct CheckedCopy {
     std::string target;
     std::string targetUser;
     std::string targetPassword;
-    TableChoice tables;  // the source tables the copy was to copy
-    CopyMap map;         // the renamed tables and fields it copied
+    TableChoice tables;     // the source tables the copy was to copy
+    CopyMap map;            // the renamed tables and fields it copied
+    RefusedCounts refused;  // per source table, the records the target refused
 };
 
 // The files and logins a run reads from form, the target with the login the run opens it with

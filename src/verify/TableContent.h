@@ -16,6 +16,12 @@ struct ContentDifference {
     std::string targetValue;    // as shown, at most 60 characters
 };
 
+// A source record that the copy went past because the target refused it.
+struct RefusedPlace {
+    std::int64_t position = 0;  // 1-based, in the order the copy reads the source
+    std::string id;             // the source's field "ID" as shown; empty without one
+};
+
 // What the value-by-value comparison found for one source table.
 struct TableContent {
     enum class Result {
@@ -32,6 +38,8 @@ struct TableContent {
     std::int64_t differing = 0;  // compared records with at least one differing value
     std::int64_t missing = 0;    // source records more than the target holds
     std::optional<ContentDifference> first;
+    std::int64_t refused = 0;  // source records the target refused, not compared
+    std::optional<RefusedPlace> firstRefused;
     std::vector<std::string> sourceOnlyFields;  // not compared, in source order
     std::vector<std::string> targetOnlyFields;  // not compared, in target order
 };

@@ -35,6 +35,7 @@ struct Arguments {
     std::string file;
     std::string table;
     std::string csvFile;
+    std::string rejectsFile;  // import: where refused records go instead of failing it
     std::string schemaFile;
     std::int32_t records = kDefaultCustomers;
     std::string user = "ADMIN";
@@ -123,8 +124,10 @@ int dispatch(const CLI::App& command, const Arguments& arguments, Console& conso
     }
     const Login user = login(command, arguments, console);
     if (name == "import") {
-        importCommand(arguments.file, arguments.table, arguments.csvFile, user, console.out);
-        return exit_code::Success;
+        const std::int64_t refused =
+            importCommand(arguments.file, arguments.table, arguments.csvFile, arguments.rejectsFile,
+                          user, console.out);
+        return refused > 0 ? exit_code::Partial : exit_code::Success;
     }
     if (name == "dump") {
         dumpCommand(arguments.file, arguments.table, user, console.out);
@@ -166,7 +169,8 @@ void defineCommands(CLI::App& app, Arguments& arguments) {
     app.footer(
         "Rückgabewerte: 0 Erfolg; 1 Fehler der Datenbank (mit Fehlercode) oder einer "
         "Eingabedatei (Schema, CSV, Kennwortdatei); 2 falscher Aufruf; bei copy außerdem 3 "
-        "(Lauf beendet, aber mit Fehlern) und 4 (abgebrochen), siehe vdb copy --help; bei info "
+        "(Lauf beendet, aber mit Fehlern) und 4 (abgebrochen), siehe vdb copy --help; bei "
+        "import --rejects außerdem 3 (Datensätze abgewiesen); bei info "
         "und repair außerdem 3 (die Datei muss repariert werden); bei decrypt außerdem 4 (nicht "
         "bestätigt). encrypt, decrypt und passwd lassen die Datei bei 1 und 2, wie sie war.\n"
         "create und demo legen verschlüsselte Dateien an (mit --unencrypted unverschlüsselte). "
@@ -189,6 +193,13 @@ void defineCommands(CLI::App& app, Arguments& arguments) {
         addFileCommand(app, "import", "hängt die Datensätze einer CSV-Datei an", arguments);
     import->add_option("TABELLE", arguments.table, "Tabelle")->required();
     import->add_option("CSV-DATEI", arguments.csvFile, "CSV-Datei (UTF-8)")->required();
+    import
+        ->add_option("--rejects", arguments.rejectsFile,
+                     "ein Datensatz, den die Tabelle abweist, kommt in diese Datei (Spalten "
+                     "Tabelle, Nr. = Zeile der CSV-Datei, Fehler, Meldung, dann die Zellen; im "
+                     "Klartext, nur für den Eigentümer lesbar), und der Import geht weiter; "
+                     "Rückgabewert dann 3")
+        ->type_name("DATEI.csv");
     addLoginOptions(*import, arguments);
 
     auto* dump = addFileCommand(app, "dump", "gibt eine Tabelle als CSV aus", arguments);

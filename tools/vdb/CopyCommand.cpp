@@ -23,6 +23,7 @@
 #include "vdb/MapCheck.h"
 #include "vdb/MapFile.h"
 #include "vdb/ProgressDisplay.h"
+#include "vdb/RejectsFiles.h"
 #include "vdb/SignalCancel.h"
 #include "verify/CopyCheck.h"
 
@@ -131,6 +132,9 @@ void verifyCopy(const CopyForm& form, const CopyChoice& choice, dbcopy::Progress
     dbcopy::CheckedCopy copy = dbcopy::checkedCopyOf(form);
     copy.tables = choice.tables;
     copy.map = choice.map;
+    for (const dbcopy::TableSummary& table : summary.tables) {
+        if (table.rejected > 0) copy.refused[table.name] = table.rejected;
+    }
     summary.setContent(
         dbcopy::checkCopyOfRun(*server, copy, yield, log, [logFile](const std::string& line) {
             if (logFile) logFile->lineWritten(line, dbcopy::LineKind::Plain);
@@ -183,6 +187,12 @@ void defineCopyCommand(CLI::App& app, CopyArguments& arguments) {
                      "kopiert ein Feld in ein anders benanntes, „Adressen = Kontakte“ eine "
                      "Tabelle in eine anders benannte; # beginnt eine Bemerkung")
         ->type_name("DATEI");
+    copy->add_option("--rejects", arguments.rejectsFile,
+                     "ein Datensatz, den das Ziel abweist (Wert zu lang, falscher Typ …), beendet "
+                     "die Tabelle nicht, sondern kommt in die Datei DATEI.Tabelle.csv neben "
+                     "DATEI.csv; sie enthält die Datensätze im Klartext und ist nur für den "
+                     "Eigentümer lesbar")
+        ->type_name("DATEI.csv");
     copy->add_flag("--quiet", arguments.quiet, "gibt nur Fehlerzeilen und die Übersicht aus");
     copy->add_option("--report", arguments.reportFile, "schreibt den Laufbericht (JSON)")
         ->type_name("DATEI.json");
@@ -199,8 +209,9 @@ void defineCopyCommand(CLI::App& app, CopyArguments& arguments) {
         std::string(kCancelRequestNames) +
         " bricht nach dem laufenden Datensatz ab; die Indizes werden trotzdem aufgebaut.\n"
         "Rückgabewerte: 0 alle Tabellen kopiert und geprüft; 3 Lauf beendet, aber eine Tabelle, "
-        "ein Index oder eine Prüfung meldete einen Fehler (fehlende Tabellen im Ziel zählen "
-        "nicht); 1 Lauf vorzeitig mit Fehler beendet; 4 abgebrochen; 2 falscher Aufruf, auch für "
+        "ein Index oder eine Prüfung meldete einen Fehler oder ein Datensatz wurde abgewiesen "
+        "(fehlende Tabellen im Ziel zählen nicht); 1 Lauf vorzeitig mit Fehler beendet; 4 "
+        "abgebrochen; 2 falscher Aufruf, auch für "
         "einen Tabellennamen, den die Quelle nicht hat, und eine fehlerhafte Zuordnungsdatei (mit "
         "Datei, Zeile und Grund; dann wird nichts geändert).\n"
         "Tabellen, die --table oder --exclude-table auslässt, schreiben keine Protokollzeile; die "
@@ -211,9 +222,20 @@ void defineCopyCommand(CLI::App& app, CopyArguments& arguments) {
         "                  Kunden.Name1 = Kunden.Firma\n"
         "                  Adressen = Kontakte\n"
         "  vdb copy alt.vdb vorlage.vdb --map umbenannt.txt --dry-run\n"
-        "  vdb copy alt.vdb vorlage.vdb --map umbenannt.txt --exclude-table Protokoll --verify\n"
+        "  vdb copy alt.vdb vorlage.vdb --map umbenannt.txt --exclude-table Protokoll --verify \\\n"
+        "           --rejects abgewiesen.csv\n"
         "Ein zugeordnetes Feld gilt als vorhanden (keine Zeile „übersprungen“); die Übersicht und "
-        "der Bericht nennen jede angewandte Regel und jede ohne Treffer.");
+        "der Bericht nennen jede angewandte Regel und jede ohne Treffer.\n"
+        "Mit --rejects kommt ein Datensatz, den das Ziel abweist (etwa ein Name, der für das "
+        "schmalere Feld Firma zu lang ist), nach abgewiesen.Kunden.csv: Spalten Tabelle, Nr. "
+        "(Stelle in der Reihenfolge der Kopie), Fehler, Meldung, dann die Werte der Quelle unter "
+        "den Feldnamen des Ziels. Die Datei enthält die Datensätze im Klartext und ist nur für den "
+        "Eigentümer lesbar. Das Protokoll zeigt die ersten 10 abgewiesenen Datensätze einer "
+        "Tabelle mit Fehlerzeilen, danach „N weitere abgewiesene Datensätze in DATEI“; die "
+        "Übersicht hat die Spalte „Abgewiesen“, der Lauf gilt als teilweise (3), und --verify "
+        "nennt sie abgewiesen statt abweichend. Berichtigt lädt sie\n"
+        "  vdb import vorlage.vdb Kunden abgewiesen.Kunden.csv\n"
+        "(die vier ersten Spalten werden dabei übergangen).");
 }
 
 int copyCommand(const CLI::App& command, const CopyArguments& arguments, Console& console) {
@@ -240,6 +262,8 @@ int copyCommand(const CLI::App& command, const CopyArguments& arguments, Console
     dbcopy::ImportRun run(form, log, yield, files, createServer);
     run.chooseTables(choice.tables);
     run.useMap(choice.map);
+    std::optional<RejectsFiles> rejects;
+    if (!arguments.rejectsFile.empty()) run.keepRejects(rejects.emplace(arguments.rejectsFile));
     FaultLineStream faultLines(console.out);
     if (arguments.quiet) run.addObserver(faultLines);
 
@@ -260,6 +284,7 @@ int copyCommand(const CLI::App& command, const CopyArguments& arguments, Console
 
     dbcopy::RunSummary summary = recorder.summary();
     if (!choice.map.empty()) summary.setMapRules(ruleTexts(choice.map));
+    summary.rejectsKept = rejects.has_value();
     if (arguments.verify && summary.end == dbcopy::RunEnd::Finished) {
         verifyCopy(form, choice, log, logFile ? &*logFile : nullptr, summary);
     }

@@ -26,10 +26,11 @@ struct CopyArguments {
     bool quiet = false;
     std::string reportFile;
     std::string logFile;
-    bool dryRun = false;  // only predict, as `vdb compare` does
-    bool verify = false;  // compare the copy value by value once the run has closed the target
-    TableOptions tables;  // the source tables to copy
-    std::string mapFile;  // the renamed tables and fields (--map)
+    bool dryRun = false;      // only predict, as `vdb compare` does
+    bool verify = false;      // compare the copy value by value once the run has closed the target
+    TableOptions tables;      // the source tables to copy
+    std::string mapFile;      // the renamed tables and fields (--map)
+    std::string rejectsFile;  // where refused records go instead of ending their table
 };
 
 // Adds the subcommand `copy SOURCE TARGET` with its options and German help to app.
@@ -47,6 +48,10 @@ void defineCopyCommand(CLI::App& app, CopyArguments& arguments);
 // report list the rules applied and those that matched nothing. The source (and for a map the
 // target, when it exists) is first opened read-only to check both options; a table name the
 // source lacks or a bad map file throws UsageError before anything is opened for writing.
+// With --rejects DATEI.csv a record the target refuses is written to the table's file beside
+// DATEI (RejectsFiles) and the copy goes on; the summary gains the column "Abgewiesen", the
+// report each table's rejected records and file, and a refused record makes the run partial;
+// --verify then counts the refused records as refused, not as differences.
 // Returns exit_code::Success, Partial, Failure or Cancelled (see CommandLine.h). With --dry-run
 // it changes nothing and runs `vdb compare` with the same logins and tables instead. Throws
 // CommandError for a password file that cannot be read or that others may read.

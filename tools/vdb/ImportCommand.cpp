@@ -6,9 +6,11 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
+#include "copy/RecordRefusal.h"
 #include "engine/Error.h"
 #include "engine/ErrorCodes.h"
 #include "engine/Field.h"
@@ -19,6 +21,7 @@
 #include "engine/sqlite/SqliteEngine.h"
 #include "vdb/CommandError.h"
 #include "vdb/CsvReader.h"
+#include "vdb/RejectsCsv.h"
 
 namespace vdb {
 
@@ -40,10 +43,20 @@ struct Column {
     std::string name;
 };
 
-// Appends the records of one CSV file to one table; the caller provides the transaction.
+bool isRejectsHeader(const CsvReader::Record& header) {
+    if (header.size() < kRejectsColumns.size()) return false;
+    for (std::size_t i = 0; i < kRejectsColumns.size(); ++i) {
+        if (header[i] != std::optional<std::string>(kRejectsColumns[i])) return false;
+    }
+    return true;
+}
+
+// Appends the records of one CSV file to one table; the caller provides the transaction. With
+// a rejects path, records the table refuses go there instead.
 class TableFiller {
 public:
-    explicit TableFiller(engine::Table& table) : m_table(table) {}
+    TableFiller(engine::Table& table, std::string rejectsPath)
+        : m_table(table), m_rejectsPath(std::move(rejectsPath)) {}
 
     void operator()(std::int64_t line, const CsvReader::Record& record) {
         if (m_columns.empty()) {
@@ -55,11 +68,13 @@ public:
 
     bool hasHeader() const { return !m_columns.empty(); }
     std::int64_t count() const { return m_count; }
+    std::int64_t refused() const { return m_refused; }
 
 private:
     void readHeader(std::int64_t line, const CsvReader::Record& header) {
-        for (const CsvReader::Cell& cell : header) {
-            Column next = column(line, cell.value_or(""));
+        m_skipped = isRejectsHeader(header) ? kRejectsColumns.size() : 0;
+        for (std::size_t i = m_skipped; i < header.size(); ++i) {
+            Column next = column(line, header[i].value_or(""));
             if (std::any_of(m_columns.begin(), m_columns.end(),
                             [&](const Column& c) { return c.name == next.name; })) {
                 throw CommandError(lineText(line) + ": das Feld " + engine::quoted(next.name) +
@@ -81,27 +96,44 @@ private:
     }
 
     void append(std::int64_t line, const CsvReader::Record& record) {
-        if (record.size() != m_columns.size()) {
+        const std::size_t cells = m_skipped + m_columns.size();
+        if (record.size() != cells) {
             throw CommandError(lineText(line) + ": " + std::to_string(record.size()) +
-                               " Zellen statt " + std::to_string(m_columns.size()) + ".");
+                               " Zellen statt " + std::to_string(cells) + ".");
         }
         m_table.AddNew(m_table.NewRecordBuffer(0));
-        for (std::size_t i = 0; i < record.size(); ++i) setCell(line, m_columns[i], record[i]);
+        std::size_t column = 0;
         try {
+            for (; column < m_columns.size(); ++column) {
+                m_columns[column].field->SetValue(value(record[m_skipped + column]));
+            }
             m_table.Update(engine::Table::kCursorFlags);
         } catch (const engine::Error& error) {
-            throw CommandError(lineText(line) + ": " + errorText(error));
+            if (m_rejectsPath.empty() || !dbcopy::refusesRecord(error.code())) {
+                throw CommandError(place(line, column) + ": " + errorText(error));
+            }
+            reject(line, record, error);
+            return;
         }
         ++m_count;
     }
 
-    static void setCell(std::int64_t line, const Column& column, const CsvReader::Cell& cell) {
-        try {
-            column.field->SetValue(value(cell));
-        } catch (const engine::Error& error) {
-            throw CommandError(lineText(line) + ", Feld " + engine::quoted(column.name) + ": " +
-                               errorText(error));
+    // The line, and the field of column unless it lies past the last one (the record's Update).
+    std::string place(std::int64_t line, std::size_t column) const {
+        if (column == m_columns.size()) return lineText(line);
+        return lineText(line) + ", Feld " + engine::quoted(m_columns[column].name);
+    }
+
+    void reject(std::int64_t line, const CsvReader::Record& record, const engine::Error& error) {
+        if (!m_rejects) {
+            std::vector<std::string> names;
+            for (const Column& c : m_columns) names.push_back(c.name);
+            m_rejects.emplace(m_rejectsPath, m_table.Name(), names);
         }
+        std::vector<engine::Variant> values;
+        for (std::size_t i = m_skipped; i < record.size(); ++i) values.push_back(value(record[i]));
+        m_rejects->write({line, error.code(), error.description(), std::move(values)});
+        ++m_refused;
     }
 
     // No value for an empty unquoted cell, the text otherwise.
@@ -110,18 +142,23 @@ private:
     }
 
     engine::Table& m_table;
-    std::vector<Column> m_columns;  // in CSV order; empty until the header has been read
-    std::int64_t m_count = 0;       // records stored so far
+    std::vector<Column> m_columns;        // in CSV order; empty until the header has been read
+    std::size_t m_skipped = 0;            // leading columns of a file of refused records
+    std::int64_t m_count = 0;             // records stored so far
+    std::string m_rejectsPath;            // empty: a refused record fails the import
+    std::optional<RejectsCsv> m_rejects;  // made at the first refused record
+    std::int64_t m_refused = 0;
 };
 
 }  // namespace
 
-void importCommand(const std::string& file, const std::string& table, const std::string& csvFile,
-                   const Login& login, std::ostream& out) {
+std::int64_t importCommand(const std::string& file, const std::string& table,
+                           const std::string& csvFile, const std::string& rejectsFile,
+                           const Login& login, std::ostream& out) {
     auto database = openDatabase(file, login, 0);
     auto pTable = database->Tables()->Item(engine::Variant(table));
     const std::string text = readFile(csvFile);
-    TableFiller filler(*pTable);
+    TableFiller filler(*pTable, rejectsFile);
     engine::sqlite::inTransaction(*database, [&] {
         CsvReader::read(text, std::ref(filler));
         if (!filler.hasHeader()) {
@@ -131,6 +168,10 @@ void importCommand(const std::string& file, const std::string& table, const std:
     });
     out << filler.count() << " Datensätze in Tabelle " << engine::quoted(pTable->Name())
         << " importiert.\n";
+    if (filler.refused() > 0) {
+        out << filler.refused() << " abgewiesene Datensätze in " << rejectsFile << "\n";
+    }
+    return filler.refused();
 }
 
 }  // namespace vdb

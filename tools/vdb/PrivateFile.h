@@ -15,6 +15,10 @@ enum class FileAccess {
 
 FileAccess fileAccessOf(const std::string& path);
 
+// Creates the file at path, or empties the one there, so that only its owner may read it (on
+// Windows: an access list of the user running the program alone). Returns false when it cannot.
+bool createPrivateFile(const std::string& path);
+
 // How the owner makes a file private on this system, for the refusal message.
 extern const char* const kOwnerOnlyHint;
 

@@ -4,6 +4,7 @@
 
 #include <aclapi.h>  // needs windows.h first
 
+#include <fstream>
 #include <memory>
 #include <vector>
 
@@ -71,6 +72,28 @@ FileAccess fileAccessOf(const std::string& path) {
     // No access list at all lets everyone in.
     if (acl == nullptr || grantsOthersRead(*acl, owner)) return FileAccess::OpenToOthers;
     return FileAccess::OwnerOnly;
+}
+
+bool createPrivateFile(const std::string& path) {
+    const std::filesystem::path file = engine::pathFromUtf8(path);
+    if (!std::ofstream(file, std::ios::binary | std::ios::trunc)) return false;
+    std::vector<unsigned char> user = currentUser();
+    if (user.empty()) return false;
+    EXPLICIT_ACCESS_W access{};
+    access.grfAccessPermissions = GENERIC_ALL;
+    access.grfAccessMode = SET_ACCESS;
+    access.grfInheritance = NO_INHERITANCE;
+    access.Trustee.TrusteeForm = TRUSTEE_IS_SID;
+    access.Trustee.TrusteeType = TRUSTEE_IS_USER;
+    access.Trustee.ptstrName = reinterpret_cast<LPWSTR>(user.data());
+    PACL acl = nullptr;
+    if (::SetEntriesInAclW(1, &access, nullptr, &acl) != ERROR_SUCCESS) return false;
+    const std::unique_ptr<void, decltype(&::LocalFree)> owned(acl, &::LocalFree);
+    // A protected list inherits nothing from the folder.
+    std::wstring name = file.wstring();
+    return ::SetNamedSecurityInfoW(name.data(), SE_FILE_OBJECT,
+                                   DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
+                                   nullptr, nullptr, acl, nullptr) == ERROR_SUCCESS;
 }
 
 }  // namespace vdb
