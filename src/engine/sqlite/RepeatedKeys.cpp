@@ -1,0 +1,121 @@
+#include "engine/sqlite/RepeatedKeys.h"
+
+#include <sqlite3.h>
+
+#include <limits>
+#include <optional>
+
+#include "engine/sqlite/encryption/CipherVfs.h"
+#include "engine/sqlite/sql/Connection.h"
+#include "engine/sqlite/sql/Statement.h"
+#include "engine/sqlite/sql/Transaction.h"
+
+namespace engine::sqlite {
+
+namespace {
+
+// The pages the temporary database keeps in memory, and what SQLite sorts in memory before it
+// writes a sorted run to a temporary file.
+constexpr int kCacheKiB = 2048;
+
+// A held key's order number: below every record's position, rising from one to the next.
+constexpr std::int64_t kFirstHeld = std::numeric_limits<std::int64_t>::min();
+
+// The keys of index n: one row per key, whose rowid is its order number.
+std::string tableOf(std::size_t index) {
+    return "temp.keys_" + std::to_string(index);
+}
+
+}  // namespace
+
+struct RepeatedKeys::Store {
+    // Opens an empty database in memory whose temporary tables lie in temporary files through
+    // the cipher layer.
+    explicit Store(std::size_t indexCount)
+        : connection(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, cipherVfs()) {
+        connection.exec("PRAGMA temp_store=FILE; PRAGMA cache_size=-" + std::to_string(kCacheKiB));
+        for (std::size_t index = 0; index < indexCount; ++index) {
+            connection.exec("CREATE TABLE " + tableOf(index) + "(key BLOB NOT NULL, label TEXT)");
+            inserts.emplace_back(connection, "INSERT INTO " + tableOf(index) +
+                                                 "(rowid, key, label) VALUES (?1, ?2, ?3)");
+        }
+        connection.exec("PRAGMA temp.cache_size=-" + std::to_string(kCacheKiB));
+        adding.emplace(connection);
+    }
+
+    // Adds key with its order number and a record's label (none for a held key).
+    void add(std::size_t index, std::string_view key, std::int64_t order,
+             std::optional<std::string_view> label) {
+        Statement& insert = inserts.at(index);
+        insert.bindInt(1, order);
+        insert.bindBlobInPlace(2, key);
+        if (label) {
+            insert.bindTextInPlace(3, *label);
+        } else {
+            insert.bindNull(3);
+        }
+        insert.run();
+    }
+
+    // Walks the keys of index in order, each key's rows by their order number: every row after
+    // the first of its key repeats it.
+    Repeats count(std::size_t index) {
+        Repeats repeats;
+        Statement sorted(connection, "SELECT key, rowid FROM " + tableOf(index) +
+                                         " ORDER BY key, rowid");
+        std::string previous;
+        bool first = true;
+        while (sorted.step()) {
+            const std::string_view key = sorted.columnBlobView(0);
+            const std::int64_t order = sorted.columnInt(1);
+            if (first || key != previous) {
+                previous.assign(key);
+                first = false;
+            } else if (order < 0) {
+                ++repeats.held;
+            } else if (repeats.records++ == 0 || order < repeats.firstPosition) {
+                repeats.firstPosition = order;
+            }
+        }
+        if (repeats.records > 0) repeats.firstLabel = labelAt(index, repeats.firstPosition);
+        return repeats;
+    }
+
+    std::string labelAt(std::size_t index, std::int64_t position) {
+        Statement label(connection, "SELECT label FROM " + tableOf(index) + " WHERE rowid = ?1");
+        label.bindInt(1, position);
+        return label.step() ? label.columnText(0) : std::string();
+    }
+
+    Connection connection;
+    std::vector<Statement> inserts;  // one per index
+    std::optional<Transaction> adding;
+    std::int64_t nextHeld = kFirstHeld;
+};
+
+RepeatedKeys::RepeatedKeys(std::size_t indexCount) : m_store(std::make_unique<Store>(indexCount)) {}
+
+RepeatedKeys::~RepeatedKeys() = default;
+
+void RepeatedKeys::addHeld(std::size_t index, std::string_view key) {
+    m_store->add(index, key, m_store->nextHeld++, std::nullopt);
+}
+
+void RepeatedKeys::addRecord(std::size_t index, std::string_view key, std::int64_t position,
+                             std::string_view label) {
+    m_store->add(index, key, position, label);
+}
+
+std::vector<RepeatedKeys::Repeats> RepeatedKeys::count() {
+    if (m_store->adding) {
+        m_store->adding->commit();
+        m_store->adding.reset();
+    }
+    std::vector<Repeats> counted;
+    for (std::size_t index = 0; index < m_store->inserts.size(); ++index) {
+        counted.push_back(m_store->count(index));
+    }
+    return counted;
+}
+
+}  // namespace engine::sqlite
