@@ -2,7 +2,6 @@
 
 #include <sqlite3.h>
 
-#include <limits>
 #include <optional>
 
 #include "engine/sqlite/encryption/CipherVfs.h"
@@ -16,12 +15,11 @@ namespace {
 
 // The pages the temporary database keeps in memory, and what SQLite sorts in memory before it
 // writes a sorted run to a temporary file.
-constexpr int kCacheKiB = 2048;
+constexpr int kCacheKiB = 8192;
 
-// A held key's order number: below every record's position, rising from one to the next.
-constexpr std::int64_t kFirstHeld = std::numeric_limits<std::int64_t>::min();
-
-// The keys of index n: one row per key, whose rowid is its order number.
+// The keys of index n: one row per key, whose rowid is its order number: the held keys' from 1
+// on, then the records' behind them (the number of held keys plus the position), so that every
+// number is small and takes few bytes.
 std::string tableOf(std::size_t index) {
     return "temp.keys_" + std::to_string(index);
 }
@@ -71,10 +69,11 @@ struct RepeatedKeys::Store {
             if (first || key != previous) {
                 previous.assign(key);
                 first = false;
-            } else if (order < 0) {
+            } else if (order <= heldKeys) {
                 ++repeats.held;
-            } else if (repeats.records++ == 0 || order < repeats.firstPosition) {
-                repeats.firstPosition = order;
+            } else if (const std::int64_t position = order - heldKeys;
+                       repeats.records++ == 0 || position < repeats.firstPosition) {
+                repeats.firstPosition = position;
             }
         }
         if (repeats.records > 0) repeats.firstLabel = labelAt(index, repeats.firstPosition);
@@ -83,14 +82,14 @@ struct RepeatedKeys::Store {
 
     std::string labelAt(std::size_t index, std::int64_t position) {
         Statement label(connection, "SELECT label FROM " + tableOf(index) + " WHERE rowid = ?1");
-        label.bindInt(1, position);
+        label.bindInt(1, heldKeys + position);
         return label.step() ? label.columnText(0) : std::string();
     }
 
     Connection connection;
     std::vector<Statement> inserts;  // one per index
     std::optional<Transaction> adding;
-    std::int64_t nextHeld = kFirstHeld;
+    std::int64_t heldKeys = 0;  // added by addHeld, for all indexes
 };
 
 RepeatedKeys::RepeatedKeys(std::size_t indexCount) : m_store(std::make_unique<Store>(indexCount)) {}
@@ -98,12 +97,12 @@ RepeatedKeys::RepeatedKeys(std::size_t indexCount) : m_store(std::make_unique<St
 RepeatedKeys::~RepeatedKeys() = default;
 
 void RepeatedKeys::addHeld(std::size_t index, std::string_view key) {
-    m_store->add(index, key, m_store->nextHeld++, std::nullopt);
+    m_store->add(index, key, ++m_store->heldKeys, std::nullopt);
 }
 
 void RepeatedKeys::addRecord(std::size_t index, std::string_view key, std::int64_t position,
                              std::string_view label) {
-    m_store->add(index, key, position, label);
+    m_store->add(index, key, m_store->heldKeys + position, label);
 }
 
 std::vector<RepeatedKeys::Repeats> RepeatedKeys::count() {
