@@ -6,6 +6,7 @@
 
 #include "engine/sqlite/encryption/CipherVfs.h"
 #include "engine/sqlite/sql/Connection.h"
+#include "engine/sqlite/sql/KeyRowBatch.h"
 #include "engine/sqlite/sql/Statement.h"
 #include "engine/sqlite/sql/Transaction.h"
 
@@ -13,16 +14,53 @@ namespace engine::sqlite {
 
 namespace {
 
-// The pages the temporary database keeps in memory, and what SQLite sorts in memory before it
-// writes a sorted run to a temporary file.
+// The pages the temporary database keeps in memory.
 constexpr int kCacheKiB = 8192;
 
-// The keys of index n: one row per key, whose rowid is its order number: the held keys' from 1
-// on, then the records' behind them (the number of held keys plus the position), so that every
-// number is small and takes few bytes.
-std::string tableOf(std::size_t index) {
-    return "temp.keys_" + std::to_string(index);
+// The keys of index n, each table ordered by key and then by the number that tells the rows of
+// one key apart: the held keys with their order of adding, the records' with their position and
+// label. Keys that arrive in their order (the ID of records read in ID order) are appended.
+std::string heldTableOf(std::size_t index) {
+    return "temp.held_" + std::to_string(index);
 }
+
+std::string recordTableOf(std::size_t index) {
+    return "temp.records_" + std::to_string(index);
+}
+
+// The held keys of one index in their order, counting those that repeat the key before them.
+class HeldWalk {
+public:
+    HeldWalk(Connection& connection, std::size_t index)
+        : m_rows(connection, "SELECT key FROM " + heldTableOf(index) + " ORDER BY key, n") {
+        advance();
+    }
+
+    // Moves past every held key below key; true when the next one equals it.
+    bool holds(std::string_view key) {
+        while (m_more && m_rows.columnBlobView(0) < key) advance();
+        return m_more && m_rows.columnBlobView(0) == key;
+    }
+
+    // The number of held keys that repeat another, after walking them all.
+    std::int64_t repeats() {
+        while (m_more) advance();
+        return m_repeats;
+    }
+
+private:
+    void advance() {
+        const bool hadKey = m_more;
+        if (hadKey) m_previous.assign(m_rows.columnBlobView(0));
+        m_more = m_rows.step();
+        if (hadKey && m_more && m_rows.columnBlobView(0) == m_previous) ++m_repeats;
+    }
+
+    Statement m_rows;
+    std::string m_previous;
+    bool m_more = false;
+    std::int64_t m_repeats = 0;
+};
 
 }  // namespace
 
@@ -31,65 +69,59 @@ struct RepeatedKeys::Store {
     // the cipher layer.
     explicit Store(std::size_t indexCount)
         : connection(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, cipherVfs()) {
-        connection.exec("PRAGMA temp_store=FILE; PRAGMA cache_size=-" + std::to_string(kCacheKiB));
+        connection.exec("PRAGMA temp_store=FILE");
         for (std::size_t index = 0; index < indexCount; ++index) {
-            connection.exec("CREATE TABLE " + tableOf(index) + "(key BLOB NOT NULL, label TEXT)");
-            inserts.emplace_back(connection, "INSERT INTO " + tableOf(index) +
-                                                 "(rowid, key, label) VALUES (?1, ?2, ?3)");
+            connection.exec("CREATE TABLE " + heldTableOf(index) +
+                            "(key BLOB NOT NULL, n INTEGER NOT NULL, PRIMARY KEY (key, n))"
+                            " WITHOUT ROWID");
+            connection.exec("CREATE TABLE " + recordTableOf(index) +
+                            "(key BLOB NOT NULL, position INTEGER NOT NULL, label TEXT,"
+                            " PRIMARY KEY (key, position)) WITHOUT ROWID");
+            held.emplace_back(connection, heldTableOf(index), "key, n", false);
+            records.emplace_back(connection, recordTableOf(index), "key, position, label", true);
         }
         connection.exec("PRAGMA temp.cache_size=-" + std::to_string(kCacheKiB));
         adding.emplace(connection);
     }
 
-    // Adds key with its order number and a record's label (none for a held key).
-    void add(std::size_t index, std::string_view key, std::int64_t order,
-             std::optional<std::string_view> label) {
-        Statement& insert = inserts.at(index);
-        insert.bindInt(1, order);
-        insert.bindBlobInPlace(2, key);
-        if (label) {
-            insert.bindTextInPlace(3, *label);
-        } else {
-            insert.bindNull(3);
-        }
-        insert.run();
+    void endAdding() {
+        if (!adding) return;
+        for (KeyRowBatch& batch : held) batch.flush();
+        for (KeyRowBatch& batch : records) batch.flush();
+        adding->commit();
+        adding.reset();
     }
 
-    // Walks the keys of index in order, each key's rows by their order number: every row after
-    // the first of its key repeats it.
+    // Walks the records' keys of index in order beside its held keys: a record repeats when a
+    // held key or the record before it in that order has its key.
     Repeats count(std::size_t index) {
         Repeats repeats;
-        Statement sorted(connection, "SELECT key, rowid FROM " + tableOf(index) +
-                                         " ORDER BY key, rowid");
+        HeldWalk heldKeys(connection, index);
+        Statement sorted(connection, "SELECT key, position, label FROM " + recordTableOf(index) +
+                                          " ORDER BY key, position");
         std::string previous;
         bool first = true;
         while (sorted.step()) {
             const std::string_view key = sorted.columnBlobView(0);
-            const std::int64_t order = sorted.columnInt(1);
-            if (first || key != previous) {
-                previous.assign(key);
-                first = false;
-            } else if (order <= heldKeys) {
-                ++repeats.held;
-            } else if (const std::int64_t position = order - heldKeys;
-                       repeats.records++ == 0 || position < repeats.firstPosition) {
+            const bool repeatsPrevious = !first && key == previous;
+            if (!repeatsPrevious) previous.assign(key);
+            first = false;
+            if (!repeatsPrevious && !heldKeys.holds(key)) continue;
+            const std::int64_t position = sorted.columnInt(1);
+            if (repeats.records++ == 0 || position < repeats.firstPosition) {
                 repeats.firstPosition = position;
+                repeats.firstLabel = sorted.columnText(2);
             }
         }
-        if (repeats.records > 0) repeats.firstLabel = labelAt(index, repeats.firstPosition);
+        repeats.held = heldKeys.repeats();
         return repeats;
     }
 
-    std::string labelAt(std::size_t index, std::int64_t position) {
-        Statement label(connection, "SELECT label FROM " + tableOf(index) + " WHERE rowid = ?1");
-        label.bindInt(1, heldKeys + position);
-        return label.step() ? label.columnText(0) : std::string();
-    }
-
     Connection connection;
-    std::vector<Statement> inserts;  // one per index
+    std::vector<KeyRowBatch> held;     // one per index
+    std::vector<KeyRowBatch> records;  // one per index
     std::optional<Transaction> adding;
-    std::int64_t heldKeys = 0;  // added by addHeld, for all indexes
+    std::int64_t heldCount = 0;  // added by addHeld, for all indexes
 };
 
 RepeatedKeys::RepeatedKeys(std::size_t indexCount) : m_store(std::make_unique<Store>(indexCount)) {}
@@ -97,21 +129,18 @@ RepeatedKeys::RepeatedKeys(std::size_t indexCount) : m_store(std::make_unique<St
 RepeatedKeys::~RepeatedKeys() = default;
 
 void RepeatedKeys::addHeld(std::size_t index, std::string_view key) {
-    m_store->add(index, key, ++m_store->heldKeys, std::nullopt);
+    m_store->held.at(index).add(key, ++m_store->heldCount);
 }
 
 void RepeatedKeys::addRecord(std::size_t index, std::string_view key, std::int64_t position,
                              std::string_view label) {
-    m_store->add(index, key, m_store->heldKeys + position, label);
+    m_store->records.at(index).add(key, position, label);
 }
 
 std::vector<RepeatedKeys::Repeats> RepeatedKeys::count() {
-    if (m_store->adding) {
-        m_store->adding->commit();
-        m_store->adding.reset();
-    }
+    m_store->endAdding();
     std::vector<Repeats> counted;
-    for (std::size_t index = 0; index < m_store->inserts.size(); ++index) {
+    for (std::size_t index = 0; index < m_store->held.size(); ++index) {
         counted.push_back(m_store->count(index));
     }
     return counted;

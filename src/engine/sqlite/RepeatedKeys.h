@@ -10,8 +10,8 @@
 namespace engine::sqlite {
 
 // Finds the keys that repeat within each of several unique indexes, in memory that stays the
-// same however many keys there are: the keys go into a temporary database, and SQLite sorts them
-// there. That database keeps a few megabytes of pages in memory; the rest lies in temporary
+// same however many keys there are: the keys go into tables of a temporary database that keep
+// them in order, so that the keys of records read in key order are appended. That database keeps a few megabytes of pages in memory; the rest lies in temporary
 // files that the cipher layer encrypts, each under a random key of its own, so that no key
 // reaches the disk in plain text, whatever the file it came from.
 //
