@@ -11,9 +11,10 @@ namespace engine::sqlite {
 
 // Finds the keys that repeat within each of several unique indexes, in memory that stays the
 // same however many keys there are: the keys go into tables of a temporary database that keep
-// them in order, so that the keys of records read in key order are appended. That database keeps a few megabytes of pages in memory; the rest lies in temporary
-// files that the cipher layer encrypts, each under a random key of its own, so that no key
-// reaches the disk in plain text, whatever the file it came from.
+// them in order, so that the keys of records read in key order are appended. That database
+// keeps a few megabytes of pages in memory; the rest lies in temporary files that the cipher
+// layer encrypts, each under a random key of its own, so that no key reaches the disk in plain
+// text, whatever the file it came from.
 //
 // First the keys an index already holds (addHeld), then the keys of the records that would be
 // added, in their order (addRecord), then count. Each call throws engine::Error when SQLite
