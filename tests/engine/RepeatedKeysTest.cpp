@@ -5,6 +5,7 @@
 #include <string>
 
 #include "FaultVfs.h"
+#include "engine/Error.h"
 
 // The keys that repeat in unique indexes, found among more keys than the store keeps in memory,
 // and none of them written to the disk in plain text.
@@ -68,6 +69,23 @@ TEST(RepeatedKeys, CountsRepeatsOfHeldAndEarlierKeysAndNamesTheFirstWithoutWriti
                             testsupport::FileKind::Other}) {
         EXPECT_EQ(disk.written(kind).files, 0);
     }
+}
+
+// The keys go in on a thread of their own: its failure must reach the caller, not hang it.
+TEST(RepeatedKeys, AFullDiskEndsTheAddingWithAnEngineError) {
+    testsupport::FaultVfs disk;
+    RepeatedKeys keys(1);
+    disk.failWritesFrom(1);
+    EXPECT_THROW(
+        {
+            for (int number = 0; number < kHeld; ++number) keys.addHeld(0, heldKey(number));
+            for (int position = 1; position <= kRecords; ++position) {
+                keys.addRecord(0, recordKey(position), position, label(position));
+            }
+            keys.count();
+        },
+        engine::Error);
+    EXPECT_GT(disk.failedWrites(), 0);
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 #include <sqlite3.h>
 
 #include <optional>
+#include <utility>
 
+#include "engine/sqlite/KeyWriter.h"
 #include "engine/sqlite/encryption/CipherVfs.h"
 #include "engine/sqlite/sql/Connection.h"
 #include "engine/sqlite/sql/KeyRowBatch.h"
@@ -77,17 +79,31 @@ struct RepeatedKeys::Store {
             connection.exec("CREATE TABLE " + recordTableOf(index) +
                             "(key BLOB NOT NULL, position INTEGER NOT NULL, label TEXT,"
                             " PRIMARY KEY (key, position)) WITHOUT ROWID");
-            held.emplace_back(connection, heldTableOf(index), "key, n", false);
-            records.emplace_back(connection, recordTableOf(index), "key, position, label", true);
+            tables.emplace_back(connection, heldTableOf(index), "key, n", false);
+            tables.emplace_back(connection, recordTableOf(index), "key, position, label", true);
         }
+        pending.resize(tables.size());
         connection.exec("PRAGMA temp.cache_size=-" + std::to_string(kCacheKiB));
         adding.emplace(connection);
+        writer.emplace(tables);
+    }
+
+    static std::size_t heldTable(std::size_t index) { return 2 * index; }
+    static std::size_t recordTable(std::size_t index) { return 2 * index + 1; }
+
+    void add(std::size_t table, std::string_view key, std::int64_t number,
+             std::string_view label = {}) {
+        KeyRows& rows = pending.at(table);
+        rows.add(key, number, label);
+        if (rows.full()) writer->write(table, std::exchange(rows, KeyRows()));
     }
 
     void endAdding() {
         if (!adding) return;
-        for (KeyRowBatch& batch : held) batch.flush();
-        for (KeyRowBatch& batch : records) batch.flush();
+        for (std::size_t table = 0; table < tables.size(); ++table) {
+            if (!pending[table].empty()) writer->write(table, std::move(pending[table]));
+        }
+        writer->finish();
         adding->commit();
         adding.reset();
     }
@@ -118,10 +134,11 @@ struct RepeatedKeys::Store {
     }
 
     Connection connection;
-    std::vector<KeyRowBatch> held;     // one per index
-    std::vector<KeyRowBatch> records;  // one per index
+    std::vector<KeyRowInsert> tables;  // each index's held keys, then its records' keys
+    std::vector<KeyRows> pending;      // one per table, until full
     std::optional<Transaction> adding;
-    std::int64_t heldCount = 0;  // added by addHeld, for all indexes
+    std::int64_t heldCount = 0;       // added by addHeld, for all indexes
+    std::optional<KeyWriter> writer;  // while adding; last, so that it ends first
 };
 
 RepeatedKeys::RepeatedKeys(std::size_t indexCount) : m_store(std::make_unique<Store>(indexCount)) {}
@@ -129,18 +146,18 @@ RepeatedKeys::RepeatedKeys(std::size_t indexCount) : m_store(std::make_unique<St
 RepeatedKeys::~RepeatedKeys() = default;
 
 void RepeatedKeys::addHeld(std::size_t index, std::string_view key) {
-    m_store->held.at(index).add(key, ++m_store->heldCount);
+    m_store->add(Store::heldTable(index), key, ++m_store->heldCount);
 }
 
 void RepeatedKeys::addRecord(std::size_t index, std::string_view key, std::int64_t position,
                              std::string_view label) {
-    m_store->records.at(index).add(key, position, label);
+    m_store->add(Store::recordTable(index), key, position, label);
 }
 
 std::vector<RepeatedKeys::Repeats> RepeatedKeys::count() {
     m_store->endAdding();
     std::vector<Repeats> counted;
-    for (std::size_t index = 0; index < m_store->held.size(); ++index) {
+    for (std::size_t index = 0; index < m_store->tables.size() / 2; ++index) {
         counted.push_back(m_store->count(index));
     }
     return counted;
