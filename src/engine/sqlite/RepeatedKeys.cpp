@@ -5,10 +5,10 @@
 #include <optional>
 #include <utility>
 
-#include "engine/sqlite/KeyWriter.h"
 #include "engine/sqlite/encryption/CipherVfs.h"
 #include "engine/sqlite/sql/Connection.h"
 #include "engine/sqlite/sql/KeyRowBatch.h"
+#include "engine/sqlite/sql/KeyWriter.h"
 #include "engine/sqlite/sql/Statement.h"
 #include "engine/sqlite/sql/Transaction.h"
 

@@ -1,4 +1,4 @@
-#include "engine/sqlite/KeyWriter.h"
+#include "engine/sqlite/sql/KeyWriter.h"
 
 namespace engine::sqlite {
 
