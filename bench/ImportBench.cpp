@@ -8,11 +8,13 @@
 // The sources are made once per size in DIR and reused. The import runs twice with the real
 // engine, progress log, log pane and Qt yield under the offscreen platform: with the delete
 // option off into a freshly created target, then with it on against that now full target;
-// then the value-by-value comparison of the source with that target; then once more with the
-// delete option off from an encrypted source with the same records into an encrypted target
-// freshly created from it.
+// then the value-by-value comparison of the source with that target, and `vdb compare` of the
+// two in a process of its own; then once more with the delete option off from an encrypted
+// source with the same records into an encrypted target freshly created from it.
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "BenchData.h"
@@ -44,6 +46,7 @@
 #include <iostream>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -214,6 +217,38 @@ double compareRecordsPerSecond(const fs::path& source, const fs::path& target, d
     return records / seconds;
 }
 
+struct ProgramFigures {
+    double seconds = 0;
+    long peakRssKilobytes = 0;
+};
+
+// Runs `vdb compare source target` in a process of its own, so that its peak memory is its own,
+// its output discarded and the password taken from the environment. Exits the process when vdb
+// fails (code 3, doubled keys, is a success here).
+ProgramFigures runVdbCompare(const fs::path& source, const fs::path& target) {
+    ::setenv("VDB_PASSWORD", bench::kPassword.c_str(), 1);
+    std::vector<std::string> arguments = {VDB_PROGRAM,     "compare", source.string(),
+                                          target.string(), "-u",      bench::kUser};
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    const auto start = Clock::now();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(::open("/dev/null", O_WRONLY), STDOUT_FILENO);
+        ::execv(VDB_PROGRAM, argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    if (child < 0 || ::wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) ||
+        (WEXITSTATUS(status) != 0 && WEXITSTATUS(status) != 3)) {
+        std::cerr << "vdb compare scheiterte.\n";
+        std::exit(1);
+    }
+    return {secondsSince(start), usage.ru_maxrss};
+}
+
 long peakRssKilobytes() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -320,6 +355,8 @@ int main(int argc, char** argv) {
     const ImportFigures emptied = runImport(vdbSource, vdbTarget, 1, total);
     ::sync();
     const double compared = compareRecordsPerSecond(vdbSource, vdbTarget, total);
+    ::sync();
+    const ProgramFigures predicted = runVdbCompare(vdbSource, vdbTarget);
     removeTarget(vdbTarget);
     const fs::path encryptedTarget = dir / ("encrypted-target-" + size + ".vdb");
     createTarget(encryptedSource, encryptedTarget);
@@ -346,6 +383,10 @@ int main(int argc, char** argv) {
     std::printf("whole_run_longest_gap_ms_delete_on_full_target=%.1f\n", emptied.longestGapMs);
     std::printf("compare_records_per_second=%.0f\n", compared);
     std::printf("compare_against_copy_ratio=%.3f\n", compared / fresh.recordsPerSecond);
+    std::printf("vdb_compare_seconds=%.2f\n", predicted.seconds);
+    std::printf("vdb_compare_against_copy_ratio=%.3f\n",
+                total / predicted.seconds / fresh.recordsPerSecond);
+    std::printf("compare_peak_rss_mb=%.1f\n", predicted.peakRssKilobytes / 1024.0);
     std::printf("encrypted_records_per_second=%.0f\n", encrypted.recordsPerSecond);
     std::printf("whole_run_longest_gap_ms_encrypted=%.1f\n", encrypted.longestGapMs);
     std::printf("baseline_records_per_second=%.0f\n", byColumn);

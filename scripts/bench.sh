@@ -22,10 +22,16 @@ for records in "${sizes[@]}"; do
 done
 
 if [[ "${BENCH_LARGE:-0}" == 1 ]]; then
-    small=$(sed -n 's/^peak_rss_mb=//p' "$data/result-1000000.txt")
-    large=$(sed -n 's/^peak_rss_mb=//p' "$data/result-5000000.txt")
+    # How much the figure named $1 grew from 1,000,000 to 5,000,000 records.
+    growth() {
+        local small large
+        small=$(sed -n "s/^$1=//p" "$data/result-1000000.txt")
+        large=$(sed -n "s/^$1=//p" "$data/result-5000000.txt")
+        awk -v a="$large" -v b="$small" 'BEGIN { printf "%.1f", a - b }'
+    }
     echo "== 5000000 against 1000000 records"
-    echo "peak_rss_growth_mb=$(awk -v a="$large" -v b="$small" 'BEGIN { printf "%.1f", a - b }')"
+    echo "peak_rss_growth_mb=$(growth peak_rss_mb)"
+    echo "compare_peak_rss_growth_mb=$(growth compare_peak_rss_mb)"
 fi
 echo "== the machine, every processor busy"
 "$probe" --seconds 10

@@ -9,7 +9,7 @@
 // Threads
 //
 // The caller uses the engine from one thread: every call on a server and on every object
-// reached through it comes from that thread. The engine runs four kinds of work on threads of
+// reached through it comes from that thread. The engine runs five kinds of work on threads of
 // its own; none touches an object of the caller's nor calls back into the caller.
 //
 //  - The writer of a bulk load. In a database opened for writing with KeyStorageAccess(true),
@@ -35,6 +35,9 @@
 //    megabytes into the system's file cache ahead of the connection's reads, through a handle
 //    of its own; it uses no connection and never writes. A connection's read of a block the
 //    read-ahead is still reading waits for that read.
+//  - The key writer of RepeatedKeys (engine/sqlite/sql/KeyWriter.h): while keys are added, a
+//    thread of its own inserts them into that object's temporary database and owns its
+//    connection; count waits for it to end and then uses the connection on the caller's thread.
 //
 // The keep-alive hook the server was created with runs on the caller's thread only, never
 // from inside itself, at most about every 10 ms: during a long statement, while the caller

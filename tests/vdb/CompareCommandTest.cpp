@@ -230,6 +230,25 @@ TEST_F(CompareData, ComparesTheRecordsASecondCopyAppendedAndSeesOneDeletedAmongT
                                        "Feld ID: 90 statt 10\n"));
 }
 
+// Two copies without emptying the target store every key twice and leave its unique index
+// suspended: a third copy would repeat keys of the target's own records and every source key.
+TEST_F(CompareData, CountsTargetRecordsThatRepeatAKeyAndSourceKeysTheTargetHolds) {
+    const std::vector<TableSpec> tables = {idTable("Kunden", {"Name", FieldType::Text, 40}, true)};
+    testsupport::createVdb(m_source, tables);
+    testsupport::createVdb(m_target, tables);
+    testsupport::appendRows(m_source, "Kunden", storedCustomers());
+    copy();
+    copy();
+
+    const auto predicted = compare();
+    EXPECT_EQ(predicted.code, 3) << predicted.err;
+    EXPECT_THAT(predicted.out,
+                HasSubstr("Index Kunden.ID: 9 Datensätze der Ziel-DB mit schon vorhandenem "
+                          "Schlüssel (eindeutiger Index).\n"
+                          "Index Kunden.ID: 9 Schlüssel doppelt (eindeutiger Index), erster bei "
+                          "Datensatz 1 (ID 10).\n"));
+}
+
 TEST_F(CompareData, ComparesValuesAsTheCopyConvertedThemAndNamesFieldsOnlyOneSideHas) {
     testsupport::createVdb(
         m_source,

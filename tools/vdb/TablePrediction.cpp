@@ -13,7 +13,8 @@
 #include "engine/Fields.h"
 #include "engine/ShownValue.h"
 #include "engine/Table.h"
-#include "vdb/UniqueKeys.h"
+#include "engine/sqlite/RepeatedKeys.h"
+#include "vdb/UniqueIndexKey.h"
 
 namespace vdb {
 
@@ -44,12 +45,6 @@ struct MatchedField {
     std::array<Tally, kReasonCount> refused{};
 };
 
-struct KeyTally {
-    UniqueKeys keys;
-    Tally duplicates{};
-    std::int64_t inTarget = 0;
-};
-
 // One prediction: the state of a single pass over the source table.
 class TablePredictor {
 public:
@@ -59,7 +54,7 @@ public:
 
     TablePrediction run(bool targetEmptied) {
         matchFields();
-        findUniqueIndexes(targetEmptied);
+        findUniqueIndexes();
         if (!targetEmptied) readTargetKeys();
         readSource();
         return collect();
@@ -105,9 +100,7 @@ private:
 
     // The unique indexes whose every field is copied; any other index gets keys without a
     // value in a copied record, which never repeat.
-    void findUniqueIndexes(bool targetEmptied) {
-        const auto expected = static_cast<std::size_t>(
-            std::max(0, m_source->RecordCount()) + (targetEmptied ? 0 : m_target.RecordCount()));
+    void findUniqueIndexes() {
         for (const auto& index : m_targetSchema.indexes) {
             if (!index.unique || index.fields.empty()) continue;
             std::vector<std::size_t> positions;
@@ -115,8 +108,9 @@ private:
                 if (auto position = matchedPosition(name)) positions.push_back(*position);
             }
             if (positions.size() != index.fields.size()) continue;
-            m_keys.push_back({UniqueKeys(index.name, std::move(positions), expected)});
+            m_keys.emplace_back(index.name, std::move(positions));
         }
+        if (!m_keys.empty()) m_repeats.emplace(m_keys.size());
     }
 
     std::optional<std::size_t> matchedPosition(const std::string& targetName) const {
@@ -126,11 +120,11 @@ private:
         return std::nullopt;
     }
 
-    // Seeds the key sets with the keys the target already holds, converted by the same probes.
+    // Adds the keys the target already holds, converted by the same probes.
     void readTargetKeys() {
         std::set<std::size_t> used;
-        for (const KeyTally& keys : m_keys) {
-            used.insert(keys.keys.probePositions().begin(), keys.keys.probePositions().end());
+        for (const UniqueIndexKey& index : m_keys) {
+            used.insert(index.probePositions().begin(), index.probePositions().end());
         }
         if (used.empty()) return;
         std::vector<std::pair<std::size_t, std::shared_ptr<engine::Field>>> fields;
@@ -141,8 +135,8 @@ private:
              m_target.Move(1, engine::Table::kCursorFlags)) {
             for (const auto& [position, field] : fields)
                 m_probes[position].tryValue(field->Value());
-            for (KeyTally& keys : m_keys) {
-                if (!keys.keys.add(m_probes)) ++keys.inTarget;
+            for (std::size_t i = 0; i < m_keys.size(); ++i) {
+                if (m_keys[i].make(m_probes)) m_repeats->addHeld(i, m_keys[i].key());
             }
         }
     }
@@ -165,8 +159,18 @@ private:
             refused = true;
         }
         if (refused) return;  // the record would not be stored, so its keys do not count
-        for (KeyTally& keys : m_keys) {
-            if (!keys.keys.add(m_probes)) count(keys.duplicates, position);
+        addKeys(position);
+    }
+
+    void addKeys(std::int64_t position) {
+        bool named = false;
+        for (std::size_t i = 0; i < m_keys.size(); ++i) {
+            if (!m_keys[i].make(m_probes)) continue;
+            if (!named) {
+                m_id = currentId();
+                named = true;
+            }
+            m_repeats->addRecord(i, m_keys[i].key(), position, m_id);
         }
     }
 
@@ -192,12 +196,20 @@ private:
                     {field.source->Name(), field.target, kReasons[slot], tally.count, tally.first});
             }
         }
-        for (const KeyTally& keys : m_keys) {
-            if (keys.duplicates.count == 0 && keys.inTarget == 0) continue;
-            m_result.duplicates.push_back(
-                {keys.keys.index(), keys.duplicates.count, keys.duplicates.first, keys.inTarget});
-        }
+        if (m_repeats) collectRepeats();
         return std::move(m_result);
+    }
+
+    void collectRepeats() {
+        const auto repeats = m_repeats->count();
+        for (std::size_t i = 0; i < m_keys.size(); ++i) {
+            const auto& found = repeats[i];
+            if (found.records == 0 && found.held == 0) continue;
+            m_result.duplicates.push_back({m_keys[i].index(),
+                                           found.records,
+                                           {found.firstPosition, found.firstLabel},
+                                           found.held});
+        }
     }
 
     std::shared_ptr<engine::Table> m_source;
@@ -207,7 +219,9 @@ private:
     std::vector<MatchedField> m_matched;
     std::vector<ValueProbe> m_probes;  // one per matched field, for its target field
     std::shared_ptr<engine::Field> m_idField;
-    std::vector<KeyTally> m_keys;
+    std::vector<UniqueIndexKey> m_keys;
+    std::optional<engine::sqlite::RepeatedKeys> m_repeats;  // with the first unique index
+    std::string m_id;  // the current record's, reused
     TablePrediction m_result;
 };
 

@@ -48,9 +48,9 @@ struct TablePrediction {
 // Predicts the copy of pSource into target without writing anything: matches the fields by
 // name and by map's field rules as the copy does, activates the source index the copy would
 // (TableCopy::ActivateIndex), reads every source record once in that order and tries each value on
-// its target field with the engine's own conversion. Keys of the unique indexes of target are
-// gathered in hash sets, seeded with the target's own keys unless targetEmptied. Throws
-// engine::Error.
+// its target field with the engine's own conversion. The keys of the unique indexes of target,
+// the target's own first unless targetEmptied, are sorted in a temporary database
+// (engine::sqlite::RepeatedKeys), so memory stays bounded. Throws engine::Error.
 TablePrediction predictTable(const std::shared_ptr<engine::Table>& pSource, engine::Table& target,
                              const engine::sqlite::TableSpec& targetSchema, bool targetEmptied,
                              const dbcopy::CopyMap& map);

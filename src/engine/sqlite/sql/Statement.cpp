@@ -60,6 +60,12 @@ void Statement::bindTextInPlace(int parameter, std::string_view value) {
     if (rc != SQLITE_OK) throwSqlite(rc, m_db, {});
 }
 
+void Statement::bindBlobInPlace(int parameter, std::string_view bytes) {
+    const int rc =
+        sqlite3_bind_blob64(m_stmt.get(), parameter, bytes.data(), bytes.size(), SQLITE_STATIC);
+    if (rc != SQLITE_OK) throwSqlite(rc, m_db, {});
+}
+
 bool Statement::step() {
     const int rc = sqlite3_step(m_stmt.get());
     if (rc == SQLITE_ROW) return true;
@@ -107,6 +113,13 @@ std::string Statement::columnText(int column) const {
 std::string_view Statement::columnTextView(int column) const {
     const unsigned char* text = sqlite3_column_text(m_stmt.get(), column);
     return textOf(text, sqlite3_column_bytes(m_stmt.get(), column));
+}
+
+std::string_view Statement::columnBlobView(int column) const {
+    const void* bytes = sqlite3_column_blob(m_stmt.get(), column);
+    if (!bytes) return {};
+    return {static_cast<const char*>(bytes),
+            static_cast<std::size_t>(sqlite3_column_bytes(m_stmt.get(), column))};
 }
 
 }  // namespace engine::sqlite

@@ -24,6 +24,8 @@ public:
     void bindText(int parameter, std::string_view value);
     // Binds text without copying it: value must stay unchanged until the statement has run.
     void bindTextInPlace(int parameter, std::string_view value);
+    // Binds bytes as a blob without copying them, under the same condition.
+    void bindBlobInPlace(int parameter, std::string_view bytes);
 
     // Advances to the next row; false when there is none (the statement is done).
     bool step();
@@ -54,6 +56,7 @@ public:
     std::int64_t columnInt(int column) const;
     std::string columnText(int column) const;
     std::string_view columnTextView(int column) const;  // valid until the next step/reset
+    std::string_view columnBlobView(int column) const;  // valid until the next step/reset
 
 private:
     struct Finalizer {

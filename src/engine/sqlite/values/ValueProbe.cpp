@@ -1,9 +1,23 @@
 #include "engine/sqlite/values/ValueProbe.h"
 
 #include <cstdint>
-#include <cstring>
 
 namespace engine::sqlite {
+
+namespace {
+
+constexpr std::uint64_t kSignBit = std::uint64_t{1} << 63;
+
+// Appends value most significant byte first, so that keys of rising values rise byte by byte:
+// a store that sorts keys as bytes receives the keys of records read in number order in its
+// own order.
+void appendOrdered(std::string& key, std::uint64_t value) {
+    for (int shift = 56; shift >= 0; shift -= 8) {
+        key.push_back(static_cast<char>((value >> shift) & 0xFF));
+    }
+}
+
+}  // namespace
 
 ValueProbe::ValueProbe(const FieldSpec& field) : m_def(field) {}
 
@@ -35,17 +49,13 @@ bool ValueProbe::holdsStored(const Variant& value) const {
 
 bool ValueProbe::appendStoredKey(std::string& key) const {
     if (const auto* number = std::get_if<std::int64_t>(&m_slot)) {
-        char bytes[sizeof *number];
-        std::memcpy(bytes, number, sizeof bytes);
-        key.append(bytes, sizeof bytes);
+        // The sign bit flipped, so that the negative numbers come first.
+        appendOrdered(key, static_cast<std::uint64_t>(*number) ^ kSignBit);
         return true;
     }
     if (const auto* text = std::get_if<std::string>(&m_slot)) {
         // The length first, so that no two different sequences of texts give one key.
-        const auto length = static_cast<std::uint64_t>(text->size());
-        char bytes[sizeof length];
-        std::memcpy(bytes, &length, sizeof bytes);
-        key.append(bytes, sizeof bytes);
+        appendOrdered(key, text->size());
         key.append(*text);
         return true;
     }
