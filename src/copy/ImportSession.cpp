@@ -130,6 +130,7 @@ bool ImportSession::targetFileExists() {
 void ImportSession::openTarget() {
     m_log.AddLog("Öffne Zieldatenbank.");
     m_target = openTargetDatabase();
+    tryBeginJournal();
 }
 
 std::shared_ptr<engine::Database> ImportSession::openTargetDatabase() {
@@ -193,7 +194,17 @@ bool ImportSession::isChosen(engine::Table& source) const {
     return m_tables.choosesAll() || m_tables.includes(source.Name());
 }
 
-// The run's start, stored before the first change of the target: its line is written first.
+// A target that cannot take the record (write-protected, full) refuses it again at the first
+// change, which reports the failure as a run without the record would.
+void ImportSession::tryBeginJournal() noexcept {
+    try {
+        beginJournal();
+    } catch (...) {
+        // beginJournal before the first change tries again and passes the failure on.
+    }
+}
+
+// The run's start, stored before the first change of the target.
 void ImportSession::beginJournal() {
     if (!m_journal.resumes()) {
         m_journal.record().sourceStamp = m_source->ContentStamp();

@@ -78,6 +78,7 @@ private:
     void announceResume();
     bool emptiesTarget();
     void emptyTarget();
+    void tryBeginJournal() noexcept;
     void beginJournal();
     std::set<std::string> chosenTargetTables();
     bool isChosen(engine::Table& source) const;
