@@ -59,6 +59,10 @@ protected:
 };
 
 TEST_F(CopyResume, GoesOnInTheCutTableAfterTheFinishedOneAndCopiesEachRecordOnce) {
+    const auto info = vdbtest::runVdb({"info", m_target, "-p", testsupport::kPassword});
+    EXPECT_THAT(info.out, HasSubstr("Unvollständige Kopie von „" + m_source + "“ vom "));
+    EXPECT_THAT(info.out, HasSubstr(": 1 von 2 Tabellen;"));
+
     const auto result = resume(m_source);
 
     EXPECT_EQ(result.code, 0) << result.out << result.err;
@@ -71,6 +75,8 @@ TEST_F(CopyResume, GoesOnInTheCutTableAfterTheFinishedOneAndCopiesEachRecordOnce
     EXPECT_TRUE(testsupport::readRows(m_target, "Termine") == testsupport::termineRows(kTermine));
 
     expectRefused(m_source, "Das Ziel enthält keine abgebrochene Kopie, die fortgesetzt werden kann.");
+    EXPECT_THAT(vdbtest::runVdb({"info", m_target, "-p", testsupport::kPassword}).out,
+                Not(HasSubstr("Unvollständige Kopie")));
 }
 
 TEST_F(CopyResume, RefusesAChangedOrAnotherSourceAndOtherOptions) {
