@@ -190,12 +190,14 @@ void frmMain::cmdStartClick() {
 bool frmMain::offerResume() {
     if (!m_services.askResume) return true;
     CutOffRun found;
+    cmdStart->setEnabled(false);  // the logins are checked while the window answers events
     try {
         found = findCutOffRun(*requireObject(m_services.createServer()), *this,
                               m_services.files);
     } catch (...) {
-        return true;  // the run reports what cannot be opened
+        // The run reports what cannot be opened.
     }
+    cmdStart->setEnabled(true);
     if (!found.run) return true;
     switch (m_services.askResume(found.run->startText())) {
         case ResumeAnswer::Resume:
