@@ -192,8 +192,7 @@ bool frmMain::offerResume() {
     CutOffRun found;
     cmdStart->setEnabled(false);  // the logins are checked while the window answers events
     try {
-        found = findCutOffRun(*requireObject(m_services.createServer()), *this,
-                              m_services.files);
+        found = findCutOffRun(*requireObject(m_services.createServer()), *this, m_services.files);
     } catch (...) {
         // The run reports what cannot be opened.
     }

@@ -47,8 +47,8 @@ TableChoice choiceOf(const Json& json) {
 Json mapJson(const CopyMap& map) {
     Json rules = Json::array();
     for (const MapRule& rule : map.rules()) {
-        rules.push_back({rule.text, rule.sourceTable, rule.sourceField, rule.targetTable,
-                         rule.targetField});
+        rules.push_back(
+            {rule.text, rule.sourceTable, rule.sourceField, rule.targetTable, rule.targetField});
     }
     return rules;
 }

@@ -23,9 +23,9 @@ struct BegunTable {
 struct CopyRecord {
     enum class Emptying { None, Pending, Done };
 
-    std::string source;       // the source's path as the run was given it
-    std::string sourceStamp;  // the source's engine::Database::ContentStamp
-    std::string user;         // the source login's user name; never a password
+    std::string source;          // the source's path as the run was given it
+    std::string sourceStamp;     // the source's engine::Database::ContentStamp
+    std::string user;            // the source login's user name; never a password
     std::int64_t startedAt = 0;  // seconds since the epoch
     Emptying emptying = Emptying::None;
     TableChoice tables;

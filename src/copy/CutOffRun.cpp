@@ -30,7 +30,8 @@ CutOffRun checkCutOffRun(engine::Database& source, engine::Database& target,
     const std::string since = " seit der abgebrochenen Kopie vom " + run->startText();
     if (run->sourceStamp != source.ContentStamp()) {
         if (isSameFile(run->source, sourcePath)) {
-            return refused("Die Quelle wurde" + since + " geändert; die Kopie kann nicht "
+            return refused("Die Quelle wurde" + since +
+                           " geändert; die Kopie kann nicht "
                            "fortgesetzt werden.");
         }
         return refused("Die abgebrochene Kopie im Ziel stammt aus einer anderen Quelle: " +
@@ -41,8 +42,9 @@ CutOffRun checkCutOffRun(engine::Database& source, engine::Database& target,
                        " begonnen, nicht mit " + user + ".");
     }
     if (run->keepsRejects) {
-        return refused("Die abgebrochene Kopie hat abgewiesene Datensätze aufbewahrt (--rejects); "
-                       "sie kann nicht fortgesetzt werden.");
+        return refused(
+            "Die abgebrochene Kopie hat abgewiesene Datensätze aufbewahrt (--rejects); "
+            "sie kann nicht fortgesetzt werden.");
     }
     return {std::move(run), {}};
 }
@@ -52,9 +54,8 @@ CutOffRun findCutOffRun(engine::DbServer& server, const ImportForm& form, FilePr
     const std::string targetPath = form.text(FormText::txtDatabaseDest);
     if (!files.fileExists(targetPath)) return noRun();
     const std::string user = form.text(FormText::txtUsername);
-    const auto source = requireObject(
-        server.OpenDatabase(sourcePath, user, form.text(FormText::txtPassword),
-                            engine::open_flags::Source));
+    const auto source = requireObject(server.OpenDatabase(
+        sourcePath, user, form.text(FormText::txtPassword), engine::open_flags::Source));
     const Credentials login = targetCredentials(form);
     const auto target = requireObject(
         server.OpenDatabase(targetPath, login.user, login.password, engine::open_flags::Target));

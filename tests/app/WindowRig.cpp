@@ -25,10 +25,17 @@ WindowRig::WindowRig(AsksResume) {
 }
 
 dbcopy::MainWindowServices WindowRig::services() {
-    return {sourceDialog, destDialog, logDialog, settings, yield, files,
-            [] { return engine::sqlite::createServer(); }, logFolder.path().string(),
+    return {sourceDialog,
+            destDialog,
+            logDialog,
+            settings,
+            yield,
+            files,
+            [] { return engine::sqlite::createServer(); },
+            logFolder.path().string(),
             [this](const std::string& message) { logFailures.push_back(message); },
-            [this] { return clock.advance(); }, nullptr};
+            [this] { return clock.advance(); },
+            nullptr};
 }
 
 WindowRig::~WindowRig() {

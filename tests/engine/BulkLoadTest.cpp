@@ -113,7 +113,8 @@ TEST_F(BulkLoadTest, SwitchingBulkModeOffCommitsTheOpenBatch) {
 // tables. The content stamp stays through opens that change no record and changes with one
 // that does.
 TEST_F(BulkLoadTest, CopyRecordIsCommittedWithTheRecordsBeforeItAndTheStampFollowsChanges) {
-    const std::string stamp = enginetest::openDb(m_path, engine::open_flags::Source)->ContentStamp();
+    const std::string stamp =
+        enginetest::openDb(m_path, engine::open_flags::Source)->ContentStamp();
     EXPECT_EQ(enginetest::openDb(m_path)->ContentStamp(), stamp);
     {
         auto database = reopenBulk();

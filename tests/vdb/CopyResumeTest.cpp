@@ -74,7 +74,8 @@ TEST_F(CopyResume, GoesOnInTheCutTableAfterTheFinishedOneAndCopiesEachRecordOnce
     EXPECT_TRUE(testsupport::readRows(m_target, "Kunden") == testsupport::kundenRows(kKunden));
     EXPECT_TRUE(testsupport::readRows(m_target, "Termine") == testsupport::termineRows(kTermine));
 
-    expectRefused(m_source, "Das Ziel enthält keine abgebrochene Kopie, die fortgesetzt werden kann.");
+    expectRefused(m_source,
+                  "Das Ziel enthält keine abgebrochene Kopie, die fortgesetzt werden kann.");
     EXPECT_THAT(vdbtest::runVdb({"info", m_target, "-p", testsupport::kPassword}).out,
                 Not(HasSubstr("Unvollständige Kopie")));
 }

@@ -70,8 +70,8 @@ void writeLeftMidWrite(bool readable, std::ostream& out) {
 void writeCutOffCopy(engine::Database& database, std::ostream& out) {
     const auto run = dbcopy::CopyRecord::fromText(database.CopyRecord());
     if (!run || run->finished) return;
-    out << "Unvollständige Kopie von " << engine::quoted(run->source) << " vom "
-        << run->startText() << ": " << run->finishedTables() << " von " << run->chosenTables
+    out << "Unvollständige Kopie von " << engine::quoted(run->source) << " vom " << run->startText()
+        << ": " << run->finishedTables() << " von " << run->chosenTables
         << " Tabellen; „vdb copy QUELLE ZIEL --resume“ setzt sie fort.\n";
 }
 

@@ -195,7 +195,7 @@ private:
     std::vector<std::unique_ptr<TableState>> m_tables;
 
     WriteState m_state = WriteState::SingleChanges;
-    bool m_recordsChanged = false;  // the content id is renewed
+    bool m_recordsChanged = false;             // the content id is renewed
     std::optional<Transaction> m_transaction;  // the caller's transaction
     std::unique_ptr<WriteAhead> m_writeAhead;  // in bulk mode, from the first queued record
     std::unique_ptr<LogFolder> m_logFolder;    // in bulk mode

@@ -12,16 +12,17 @@ constexpr const char* kCreate =
     "PRIMARY KEY(name)) STRICT";
 
 bool exists(Connection& connection) {
-    Statement table(connection,
-                    "SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name = 'vdb_state'");
+    Statement table(
+        connection,
+        "SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name = 'vdb_state'");
     return table.step() && table.columnInt(0) == 1;
 }
 
 void store(Connection& connection, const std::string& name, const std::string& valueSql,
            const std::string* value) {
     connection.exec(kCreate);
-    Statement row(connection, "INSERT OR REPLACE INTO vdb_state(name, value) VALUES (?, " +
-                                  valueSql + ")");
+    Statement row(connection,
+                  "INSERT OR REPLACE INTO vdb_state(name, value) VALUES (?, " + valueSql + ")");
     row.bindText(1, name);
     if (value) row.bindText(2, *value);
     row.run();
@@ -50,7 +51,8 @@ bool StateTable::isSound(Connection& connection) {
                      "SELECT strict FROM pragma_table_list WHERE schema = 'main' AND "
                      "name = 'vdb_state'");
     if (!strict.step() || strict.columnInt(0) != 1) return false;
-    Statement info(connection, "SELECT name, type, pk FROM pragma_table_info('vdb_state') ORDER BY cid");
+    Statement info(connection,
+                   "SELECT name, type, pk FROM pragma_table_info('vdb_state') ORDER BY cid");
     std::string columns;
     while (info.step()) {
         columns += info.columnText(0) + " " + info.columnText(1) + " " +
