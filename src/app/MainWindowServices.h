@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "app/ResumeQuestion.h"
 #include "copy/ImportRun.h"
 
 namespace dbcopy {
@@ -29,6 +30,9 @@ struct MainWindowServices {
     std::function<void(const std::string& message)> logFileFailed;
     // The clock the title's progress is paced and its time left measured by.
     std::function<std::chrono::steady_clock::time_point()> clock = &std::chrono::steady_clock::now;
+    // Asks at Start, when the target holds a cut-off run of the source, whether to continue it
+    // (its start "TT.MM.JJJJ HH:MM" given); without it Start never asks.
+    std::function<ResumeAnswer(const std::string& started)> askResume;
 };
 
 }  // namespace dbcopy

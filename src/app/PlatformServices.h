@@ -5,6 +5,7 @@
 
 #include "app/LogFolder.h"
 #include "app/MainWindowServices.h"
+#include "app/ResumeQuestion.h"
 #include "engine/sqlite/SqliteEngine.h"
 #include "platform/QtEventYield.h"
 #include "platform/QtFileDialog.h"
@@ -35,6 +36,10 @@ struct PlatformServices {
                     QMessageBox::warning(QApplication::activeWindow(),
                                          QStringLiteral("Veltrona Datenbanken kopieren"),
                                          QString::fromStdString(message));
+                },
+                &std::chrono::steady_clock::now,
+                [](const std::string& started) {
+                    return askResume(QApplication::activeWindow(), started);
                 }};
     }
 

@@ -16,6 +16,7 @@
 #include "app/LauncherProgress.h"
 #include "app/LogPaneMenu.h"
 #include "app/TitleProgress.h"
+#include "copy/CutOffRun.h"
 #include "copy/ImportRun.h"
 #include "copy/RecordYield.h"
 #include "copy/RequireObject.h"
@@ -164,6 +165,7 @@ void frmMain::cmdStartClick() {
         cancelRun();
         return;
     }
+    if (!offerResume()) return;
     runStep("setting the busy flag", [this] { bRunning = true; });
     runStep("locking the settings", [this] {
         lockSettings();
@@ -183,6 +185,29 @@ void frmMain::cmdStartClick() {
     runStep("unlocking the settings", [this] { unlockSettings(); });
     runStep("clearing the busy flag", [this] { bRunning = false; });
     runStep("telling about the run's files", [this] { tellLogFileFailure(); });
+}
+
+bool frmMain::offerResume() {
+    if (!m_services.askResume) return true;
+    CutOffRun found;
+    cmdStart->setEnabled(false);  // the logins are checked while the window answers events
+    try {
+        found = findCutOffRun(*requireObject(m_services.createServer()), *this, m_services.files);
+    } catch (...) {
+        // The run reports what cannot be opened.
+    }
+    cmdStart->setEnabled(true);
+    if (!found.run) return true;
+    switch (m_services.askResume(found.run->startText())) {
+        case ResumeAnswer::Resume:
+            m_import->resumeNextRun(*std::move(found.run));
+            return true;
+        case ResumeAnswer::StartOver:
+            return true;
+        case ResumeAnswer::Cancel:
+            break;
+    }
+    return false;
 }
 
 void frmMain::checkCopyClick() {

@@ -75,6 +75,9 @@ private:
     void cmdDatabaseClick();
     void cmdDatabaseDestClick();
     void cmdStartClick();
+    // Asks, when the target holds a cut-off run of the source, whether to continue it, and
+    // makes the run continue it when so answered. False when the answer is to cancel.
+    bool offerResume();
     // "Kopie prüfen (Wert für Wert)": compares the last run's files, locked like a run, with
     // Start disabled; the lines go to the log pane below the run's and to the run's files.
     void checkCopyClick();

@@ -1,11 +1,13 @@
 #include "copy/ImportRun.h"
 
+#include <chrono>
 #include <utility>
 
 #include "copy/ErrorReport.h"
 #include "copy/ImportForm.h"
 #include "copy/ImportSession.h"
 #include "copy/RunErrorCodes.h"
+#include "copy/RunJournal.h"
 #include "copy/RunLog.h"
 #include "copy/SameFile.h"
 #include "copy/TableCopy.h"
@@ -31,10 +33,13 @@ void ImportRun::RunImport() {
         m_events.runStarted(m_form.text(FormText::txtDatabase),
                             m_form.text(FormText::txtDatabaseDest));
         if (!refuseSameFile(log)) {
-            TableCopy tableCopy(log, m_yield, m_cancel, m_map, m_rejects);
+            RunJournal journal = m_resume ? RunJournal::resume(*std::move(m_resume))
+                                          : RunJournal::newRun(newRecord());
+            const CopyRecord& record = journal.record();
+            TableCopy tableCopy(log, m_yield, m_cancel, record.map, m_rejects);
             ImportSession session(
                 m_form, log, tableCopy, m_files, [this]() -> engine::DbServer& { return server(); },
-                m_tables, m_map, m_cancel);
+                record.tables, record.map, m_cancel, journal);
             try {
                 session.run();
             } catch (...) {
@@ -45,7 +50,20 @@ void ImportRun::RunImport() {
     } catch (...) {
         // The log itself failed, so nothing is left to report to; the run still ends normally.
     }
+    m_resume.reset();
     m_cancel.store(false);
+}
+
+CopyRecord ImportRun::newRecord() const {
+    CopyRecord record;
+    record.source = m_form.text(FormText::txtDatabase);
+    record.user = m_form.text(FormText::txtUsername);
+    record.startedAt = secondsSinceEpoch(std::chrono::system_clock::now());
+    if (m_form.deleteOption() != 0) record.emptying = CopyRecord::Emptying::Pending;
+    record.tables = m_tables;
+    record.map = m_map;
+    record.keepsRejects = m_rejects != nullptr;
+    return record;
 }
 
 bool ImportRun::refuseSameFile(RunLog& log) {

@@ -3,9 +3,11 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "copy/CopyMap.h"
+#include "copy/CopyRecord.h"
 #include "copy/RunEvents.h"
 #include "copy/TableChoice.h"
 
@@ -52,6 +54,10 @@ public:
     // (which must outlive those runs); without, a refused record ends its table.
     void keepRejects(RejectsStore& rejects) { m_rejects = &rejects; }
 
+    // Makes the next run continue the cut-off run (see CutOffRun), with its options instead of
+    // the form's delete option, the table choice and the map; the runs after it are new again.
+    void resumeNextRun(CopyRecord cutOff) { m_resume = std::move(cutOff); }
+
     // Asks the run under way to stop at the next record; the indexes are still rebuilt.
     // Safe from another thread.
     void requestCancel() noexcept { m_cancel.store(true); }
@@ -60,6 +66,9 @@ public:
     std::atomic<bool>& cancelFlag() noexcept { return m_cancel; }
 
 private:
+    // The record of the run about to start: the cut-off one to resume, or a new one.
+    CopyRecord newRecord() const;
+
     // Writes the refusal line and returns true when source and target paths name one file.
     bool refuseSameFile(RunLog& log);
 
@@ -81,6 +90,7 @@ private:
     TableChoice m_tables;
     CopyMap m_map;
     RejectsStore* m_rejects = nullptr;
+    std::optional<CopyRecord> m_resume;
     std::atomic<bool> m_cancel{false};
     static_assert(std::atomic<bool>::is_always_lock_free, "a signal handler sets the flag");
 };

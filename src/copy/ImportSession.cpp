@@ -1,5 +1,6 @@
 #include "copy/ImportSession.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -9,6 +10,7 @@
 #include "copy/FileProbe.h"
 #include "copy/ImportForm.h"
 #include "copy/RequireObject.h"
+#include "copy/RunJournal.h"
 #include "copy/RunLog.h"
 #include "copy/TableChoice.h"
 #include "copy/TableCopy.h"
@@ -48,7 +50,7 @@ std::string readName(const std::function<std::string()>& read) noexcept {
 
 ImportSession::ImportSession(ImportForm& form, RunLog& log, TableCopy& tableCopy, FileProbe& files,
                              ServerAccess server, const TableChoice& tables, const CopyMap& map,
-                             const std::atomic<bool>& cancel)
+                             const std::atomic<bool>& cancel, RunJournal& journal)
     : m_form(form),
       m_log(log),
       m_tableCopy(tableCopy),
@@ -56,7 +58,8 @@ ImportSession::ImportSession(ImportForm& form, RunLog& log, TableCopy& tableCopy
       m_server(std::move(server)),
       m_tables(tables),
       m_map(map),
-      m_cancel(cancel) {}
+      m_cancel(cancel),
+      m_journal(journal) {}
 
 ImportSession::~ImportSession() {
     m_index.reset();
@@ -69,11 +72,13 @@ void ImportSession::run() {
     openSource();
     createTargetIfMissing();
     openTarget();
-    if (m_form.deleteOption() != 0) emptyTarget();
+    if (m_journal.resumes()) announceResume();
+    if (emptiesTarget()) emptyTarget();
     prepareKeyStorage();
     reopenTarget();
     copyTables();
     rebuildIndexes();
+    if (!m_cancelled && !m_tableFailed) m_journal.runFinished(*m_target);
     close();
 }
 
@@ -95,6 +100,7 @@ std::int64_t ImportSession::countSourceRecords() noexcept {
         for (std::int32_t position = 0; position < count; ++position) {
             const auto table = requireObject(tables->ItemAt(position));
             if (!isChosen(*table)) continue;
+            ++m_chosenTables;
             const std::int32_t records = countRecords(*table);
             if (records > 0) total += records;
         }
@@ -124,6 +130,7 @@ bool ImportSession::targetFileExists() {
 void ImportSession::openTarget() {
     m_log.AddLog("Öffne Zieldatenbank.");
     m_target = openTargetDatabase();
+    tryBeginJournal();
 }
 
 std::shared_ptr<engine::Database> ImportSession::openTargetDatabase() {
@@ -133,8 +140,19 @@ std::shared_ptr<engine::Database> ImportSession::openTargetDatabase() {
         m_server().OpenDatabase(path, login.user, login.password, engine::open_flags::Target));
 }
 
+void ImportSession::announceResume() {
+    m_log.AddLog("Die abgebrochene Kopie vom " + m_journal.record().startText() +
+                 " wird fortgesetzt.");
+}
+
+bool ImportSession::emptiesTarget() {
+    if (!m_journal.resumes()) return m_form.deleteOption() != 0;
+    return m_journal.record().emptying == CopyRecord::Emptying::Pending;
+}
+
 void ImportSession::emptyTarget() {
     m_log.AddLog("Lösche bestehende Datensätze in der Ziel-DB");
+    beginJournal();
     {
         const std::set<std::string> chosen = chosenTargetTables();
         const auto tables = requireObject(m_target->Tables());
@@ -146,6 +164,7 @@ void ImportSession::emptyTarget() {
         }
     }
     m_table.reset();  // no target table may outlive the closing of the target
+    m_journal.emptied(*m_target);
     m_log.events().targetEmptied();
     m_form.setDeleteOption(0);
 }
@@ -175,8 +194,28 @@ bool ImportSession::isChosen(engine::Table& source) const {
     return m_tables.choosesAll() || m_tables.includes(source.Name());
 }
 
+// A target that cannot take the record (write-protected, full) refuses it again at the first
+// change, which reports the failure as a run without the record would.
+void ImportSession::tryBeginJournal() noexcept {
+    try {
+        beginJournal();
+    } catch (...) {
+        // beginJournal before the first change tries again and passes the failure on.
+    }
+}
+
+// The run's start, stored before the first change of the target.
+void ImportSession::beginJournal() {
+    if (!m_journal.resumes()) {
+        m_journal.record().sourceStamp = m_source->ContentStamp();
+        m_journal.record().chosenTables = m_chosenTables;
+    }
+    m_journal.begin(*m_target);
+}
+
 void ImportSession::prepareKeyStorage() {
     m_log.AddLog("Bereite Zieldatenbank für den Tabellenzugriff per KeyStorage vor.");
+    beginJournal();
     m_target->PrepareKeyStorage(false);
     m_target.reset();
 }
@@ -202,6 +241,10 @@ void ImportSession::copyTables() {
                 reportNotSelected(*m_table);
                 continue;
             }
+            if (m_journal.finished(m_table->Name())) {
+                reportAlreadyCopied(*m_table);
+                continue;
+            }
             const auto skipped = continueAfterMissingTable([this] { copyCurrentTable(); });
             if (skipped) m_log.events().tableSkipped(readName([this] { return m_table->Name(); }));
         }
@@ -215,12 +258,32 @@ void ImportSession::copyCurrentTable() {
     const MapRule* rule = m_map.tableRule(name);
     const engine::Variant destName(rule ? rule->targetTable : name);
     auto destTable = requireObject(requireObject(m_target->Tables())->Item(destName));
-    const TableStart start = describeCurrentTable(name, *destTable);
+    TableStart start = describeCurrentTable(name, *destTable);
+    const std::int32_t storedBefore = resumeTable(start);
     m_log.events().tableStarted(start);
     if (rule) m_log.events().mapRuleUsed(rule->text);
-    const TableOutcome outcome = m_tableCopy.CopyTable(m_table, destTable);
+    const TableOutcome outcome = m_tableCopy.CopyTable(m_table, destTable, storedBefore);
     if (outcome.end == TableOutcome::End::Interrupted) m_cancelled = true;
+    if (outcome.end == TableOutcome::End::Failed) m_tableFailed = true;
+    if (outcome.end == TableOutcome::End::Finished) m_journal.tableFinished(*m_target, name);
     checkTargetCount(name, *destTable, start.targetBefore, outcome);
+}
+
+std::int32_t ImportSession::resumeTable(TableStart& start) {
+    const BegunTable* begun = m_journal.record().table(start.name);
+    if (!begun) {
+        m_journal.tableBegun(*m_target, start.name, start.targetBefore);
+        return 0;
+    }
+    const std::int32_t stored = std::max(0, start.targetBefore - begun->targetBefore);
+    start.targetBefore = begun->targetBefore;
+    return stored;
+}
+
+void ImportSession::reportAlreadyCopied(engine::Table& table) {
+    const std::string name = readName([&] { return table.Name(); });
+    const std::string display = readName([&] { return table.DisplayName(0); });
+    m_log.events().tableAlreadyCopied(name, display.empty() ? name : display);
 }
 
 TableStart ImportSession::describeCurrentTable(const std::string& name, engine::Table& dest) {

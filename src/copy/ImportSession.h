@@ -23,6 +23,7 @@ namespace dbcopy {
 class CopyMap;
 class FileProbe;
 class ImportForm;
+class RunJournal;
 class RunLog;
 class TableChoice;
 class TableCopy;
@@ -36,9 +37,11 @@ public:
 
     // log's observer receives the run's events; tables chooses the source tables copied; map
     // names the target table of a renamed one; cancel stops the copy at the next record.
+    // journal is the record the run keeps in the target; when it resumes a cut-off run, tables
+    // and map are that run's.
     ImportSession(ImportForm& form, RunLog& log, TableCopy& tableCopy, FileProbe& files,
                   ServerAccess server, const TableChoice& tables, const CopyMap& map,
-                  const std::atomic<bool>& cancel);
+                  const std::atomic<bool>& cancel, RunJournal& journal);
 
     // Releases what is still held: current index, current table, target, then source.
     ~ImportSession();
@@ -58,6 +61,11 @@ public:
     // a key twice is reported like a failed table and the rebuild goes on. A cancel request met
     // during the copy stops it there; the indexes are still rebuilt, and the last line then says
     // that the import was cancelled.
+    // The run keeps its record in the target (RunJournal) and stores it as ended when it was
+    // neither cancelled nor had a table fail. A resumed run says so in one line after opening
+    // the target, empties only when the cut-off run had not finished emptying, reports each
+    // table that run finished as already copied, and continues the table it was in after the
+    // records the target holds of it.
     void run();
 
 private:
@@ -67,13 +75,21 @@ private:
     bool targetFileExists();
     void openTarget();
     std::shared_ptr<engine::Database> openTargetDatabase();
+    void announceResume();
+    bool emptiesTarget();
     void emptyTarget();
+    void tryBeginJournal() noexcept;
+    void beginJournal();
     std::set<std::string> chosenTargetTables();
     bool isChosen(engine::Table& source) const;
     void prepareKeyStorage();
     void reopenTarget();
     void copyTables();
     void copyCurrentTable();
+    void reportAlreadyCopied(engine::Table& table);
+    // The records of the table's cut-off copy the target holds, or 0 for a table begun now;
+    // start then shows the count before that copy.
+    std::int32_t resumeTable(TableStart& start);
     TableStart describeCurrentTable(const std::string& name, engine::Table& dest);
     void checkTargetCount(const std::string& name, engine::Table& dest, std::int32_t before,
                           const TableOutcome& outcome);
@@ -102,6 +118,9 @@ private:
     const CopyMap& m_map;
     const std::atomic<bool>& m_cancel;
     bool m_cancelled = false;  // the request stopped a table or kept tables from being copied
+    RunJournal& m_journal;
+    std::int32_t m_chosenTables = 0;
+    bool m_tableFailed = false;
 
     std::shared_ptr<engine::Database> m_source;
     std::shared_ptr<engine::Database> m_target;

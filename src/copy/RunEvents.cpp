@@ -70,6 +70,10 @@ void RunEvents::tableNotSelected(const std::string& name, const std::string& dis
     for (RunObserver* observer : m_observers) observer->tableNotSelected(name, display);
 }
 
+void RunEvents::tableAlreadyCopied(const std::string& name, const std::string& display) {
+    for (RunObserver* observer : m_observers) observer->tableAlreadyCopied(name, display);
+}
+
 void RunEvents::rebuildStarted() {
     for (RunObserver* observer : m_observers) observer->rebuildStarted();
 }

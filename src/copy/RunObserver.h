@@ -78,6 +78,8 @@ public:
     virtual void tableNotReached(const std::string& /*name*/, const std::string& /*display*/) {}
     // A source table the run's table choice leaves out; it writes no log line.
     virtual void tableNotSelected(const std::string& /*name*/, const std::string& /*display*/) {}
+    // A source table the resumed run had finished before its cut; it writes no log line.
+    virtual void tableAlreadyCopied(const std::string& /*name*/, const std::string& /*display*/) {}
     virtual void rebuildStarted() {}  // the index rebuild begins; the copy is over
     virtual void indexRebuilt(const IndexName& /*index*/) {}
     virtual void indexFailed(const IndexName& /*index*/, const RunError& /*error*/) {}

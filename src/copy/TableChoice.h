@@ -16,6 +16,9 @@ public:
     static TableChoice allBut(std::vector<std::string> names);
 
     bool choosesAll() const { return m_kind == Kind::All; }
+    // With choosesAll false: whether the names are the tables copied or those left out.
+    bool namesChosen() const { return m_kind == Kind::Only; }
+    const std::vector<std::string>& names() const { return m_names; }
 
     // True when the run copies the source table of that name.
     bool includes(const std::string& sourceTable) const;

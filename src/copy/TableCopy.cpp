@@ -30,8 +30,9 @@ TableCopy::TableCopy(RunLog& log, RecordYield& yield, const std::atomic<bool>& c
     : m_log(log), m_yield(yield), m_cancel(cancel), m_map(map), m_rejects(rejects) {}
 
 TableOutcome TableCopy::CopyTable(std::shared_ptr<engine::Table> pSourceTable,
-                                  std::shared_ptr<engine::Table> pDestTable) {
-    RecordCounter counter;
+                                  std::shared_ptr<engine::Table> pDestTable,
+                                  std::int32_t storedBefore) {
+    RecordCounter counter(storedBefore);
     std::optional<TableRejects> rejects;
     try {
         writeStartLine(*requireObject(pSourceTable));
@@ -129,6 +130,7 @@ bool TableCopy::copyRecords(engine::Table& source, engine::Table& dest,
                             const MatchedFields& matched, RecordCounter& counter,
                             TableRejects* rejects) {
     source.MoveFirst(engine::Table::kCursorFlags);
+    passOver(source, counter.value());
     for (;;) {
         // A plain read per record: the request comes from another thread or a signal handler.
         if (m_cancel.load(std::memory_order_relaxed)) return true;
@@ -139,6 +141,12 @@ bool TableCopy::copyRecords(engine::Table& source, engine::Table& dest,
         if (stored && counter.value() % kProgressInterval == 0) {
             writeProgressLine(source, counter.value());
         }
+        source.Move(1, engine::Table::kCursorFlags);
+    }
+}
+
+void TableCopy::passOver(engine::Table& source, std::int32_t records) {
+    for (std::int32_t passed = 0; passed < records && !source.Eof(); ++passed) {
         source.Move(1, engine::Table::kCursorFlags);
     }
 }

@@ -50,8 +50,12 @@ public:
     // With a rejects store, records the target refuses are kept there (TableRejects), and before
     // the final line or the error report one line names their file.
     // Returns how the copy ended and the records stored.
+    // With storedBefore, a resumed copy: the first storedBefore source records, which the
+    // target already holds, are passed over without being read or written, and the counts and
+    // progress lines go on from there; the outcome counts them among the records stored.
     TableOutcome CopyTable(std::shared_ptr<engine::Table> pSourceTable,
-                           std::shared_ptr<engine::Table> pDestTable);
+                           std::shared_ptr<engine::Table> pDestTable,
+                           std::int32_t storedBefore = 0);
 
     // Makes the index "ID" the active index of pTable or, when that fails for any reason and the
     // table has indexes, the index at position 0. Never throws: when the fallback fails too, the
@@ -78,6 +82,7 @@ private:
     // Returns true when a cancel request stopped the loop before the source's end.
     bool copyRecords(engine::Table& source, engine::Table& dest, const MatchedFields& matched,
                      RecordCounter& counter, TableRejects* rejects);
+    static void passOver(engine::Table& source, std::int32_t records);
     static void copyRecord(engine::Table& dest, const MatchedFields& matched);
     // copyRecord; returns false when the target refused the record and rejects kept it instead.
     static bool storeRecord(engine::Table& dest, const MatchedFields& matched, std::int32_t stored,

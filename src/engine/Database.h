@@ -44,6 +44,19 @@ public:
     // record's failure.
     virtual void KeyStorageAccess(bool enable) = 0;
     virtual void PrepareKeyStorage(bool keepIndexes) = 0;
+
+    // What a copy into this database recorded so that it can be resumed (a text of the copy's
+    // own), empty when none did; no table shows it. May raise an earlier record's failure.
+    virtual std::string CopyRecord() = 0;
+    // Replaces that record in a transaction of its own, once the queued records are stored and
+    // the open batch is committed: it survives a crash exactly as the records before it do.
+    // Raises ReadOnly on a write-protected database, and an earlier record's failure.
+    virtual void SetCopyRecord(const std::string& record) = 0;
+
+    // Tells this file's content apart: it changes when a writable session changes records, and
+    // with the file's tables and size; an encrypted file's id is part of it. Two files share it
+    // as copies of one another only. May raise an earlier record's failure.
+    virtual std::string ContentStamp() = 0;
 };
 
 }  // namespace engine

@@ -46,6 +46,8 @@ std::string statusName(TableStatus status) {
             return "not reached";
         case TableStatus::NotSelected:
             return "not selected";
+        case TableStatus::AlreadyCopied:
+            return "already copied";
     }
     return {};
 }

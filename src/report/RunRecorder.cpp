@@ -115,6 +115,10 @@ void RunRecorder::tableNotSelected(const std::string& name, const std::string& d
     addUncopiedTable(name, display, TableStatus::NotSelected);
 }
 
+void RunRecorder::tableAlreadyCopied(const std::string& name, const std::string& display) {
+    addUncopiedTable(name, display, TableStatus::AlreadyCopied);
+}
+
 void RunRecorder::indexRebuilt(const IndexName& index) {
     m_summary.indexes.push_back({index.table, index.index, std::nullopt, secondsSinceMark()});
 }

@@ -29,6 +29,7 @@ public:
     void tableSkipped(const std::string& name) override;
     void tableNotReached(const std::string& name, const std::string& display) override;
     void tableNotSelected(const std::string& name, const std::string& display) override;
+    void tableAlreadyCopied(const std::string& name, const std::string& display) override;
     void indexRebuilt(const IndexName& index) override;
     void indexFailed(const IndexName& index, const RunError& error) override;
     void runFinished() override;

@@ -12,7 +12,7 @@
 namespace dbcopy {
 
 // What became of one source table in a run.
-enum class TableStatus { Copied, Skipped, Failed, NotReached, NotSelected };
+enum class TableStatus { Copied, Skipped, Failed, NotReached, NotSelected, AlreadyCopied };
 
 struct TableSummary {
     std::string name;

@@ -29,6 +29,8 @@ std::string tableStatusWord(TableStatus status) {
             return "nicht erreicht";
         case TableStatus::NotSelected:
             return "nicht ausgewählt";
+        case TableStatus::AlreadyCopied:
+            return "bereits kopiert";
     }
     return {};
 }

@@ -13,6 +13,9 @@
 #include "TempDir.h"
 #include "TestDatabase.h"
 #include "WindowRig.h"
+#include "app/ResumeQuestion.h"
+
+Q_DECLARE_METATYPE(dbcopy::ResumeAnswer)
 
 using testsupport::Row;
 using testsupport::WindowRig;
@@ -68,6 +71,8 @@ private slots:
     void everyRunLeavesItsLogFileAndReport();
     void titleShowsTheProgressOfALongRun();
     void startButtonCancelsTheRun();
+    void cutOffRunIsContinuedOrStartedAgainAsAnswered_data();
+    void cutOffRunIsContinuedOrStartedAgainAsAnswered();
     void unwrittenLogFileIsToldOnceAfterTheRun();
     void copyCheckAppendsItsLinesBelowTheRunsAndToItsFiles();
 
@@ -444,6 +449,58 @@ void ImportFromWindowTest::startButtonCancelsTheRun() {
     QVERIFY(copied >= 1000 && copied < 100000);
     QCOMPARE(testsupport::readRows(folder.file("ziel.vdb"), "Kunden").size(), copied);
     QVERIFY(lines.contains(QStringLiteral("Tabelle Kunden, Index ID")));
+}
+
+void ImportFromWindowTest::cutOffRunIsContinuedOrStartedAgainAsAnswered_data() {
+    QTest::addColumn<dbcopy::ResumeAnswer>("answer");
+    QTest::newRow("Fortsetzen") << dbcopy::ResumeAnswer::Resume;
+    QTest::newRow("Neu beginnen") << dbcopy::ResumeAnswer::StartOver;
+    QTest::newRow("Abbrechen") << dbcopy::ResumeAnswer::Cancel;
+}
+
+// After a cancelled run, Start asks once. "Fortsetzen" continues that run (not emptying again,
+// though the delete option is ticked) to the whole table; "Neu beginnen" is the run the options
+// describe, with today's lines; "Abbrechen" leaves pane and target as they were.
+void ImportFromWindowTest::cutOffRunIsContinuedOrStartedAgainAsAnswered() {
+    QFETCH(dbcopy::ResumeAnswer, answer);
+    testsupport::TempDir folder;
+    WindowRig rig{WindowRig::AsksResume{}};
+    prepareLong(rig, folder);
+    rig.check("chkDelete")->setChecked(false);
+    rig.yield.onYield = [&] {
+        if (rig.logText().contains(QStringLiteral("Kunden: 1000/100000"))) {
+            rig.yield.onYield = nullptr;
+            rig.click("cmdStart");
+        }
+    };
+    rig.click("cmdStart");
+    const QStringList cutLines = logLines(rig);
+    QCOMPARE(cutLines.constLast(), QStringLiteral("Der Import wurde abgebrochen."));
+    const std::string target = folder.file("ziel.vdb");
+    const std::size_t cutRecords = testsupport::readRows(target, "Kunden").size();
+    QVERIFY(rig.resumeQuestions.empty());
+
+    rig.check("chkDelete")->setChecked(true);
+    rig.resumeAnswer = answer;
+    rig.click("cmdStart");
+
+    QCOMPARE(rig.resumeQuestions.size(), std::size_t(1));
+    const QStringList lines = logLines(rig);
+    const QString resumeLine = QStringLiteral("Die abgebrochene Kopie vom %1 wird fortgesetzt.")
+                                   .arg(QString::fromStdString(rig.resumeQuestions.front()));
+    if (answer == dbcopy::ResumeAnswer::Cancel) {
+        QCOMPARE(lines, cutLines);
+        QCOMPARE(testsupport::readRows(target, "Kunden").size(), cutRecords);
+        return;
+    }
+    QCOMPARE(lines.constLast(), QStringLiteral("Import erfolgreich abgeschlossen."));
+    QVERIFY(lines.contains(QStringLiteral("Kunden: 100000 Datensätze exportiert.")));
+    QCOMPARE(testsupport::readRows(target, "Kunden").size(), std::size_t(100000));
+    const bool resumed = answer == dbcopy::ResumeAnswer::Resume;
+    QCOMPARE(lines.contains(resumeLine), resumed);
+    QCOMPARE(lines.contains(QStringLiteral("Lösche bestehende Datensätze in der Ziel-DB")),
+             !resumed);
+    QCOMPARE(lines.contains(QStringLiteral("Kunden: 1000/100000")), !resumed);
 }
 
 // A log folder that cannot be made is told once, after the run, and the pane keeps its lines.

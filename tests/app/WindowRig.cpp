@@ -12,11 +12,30 @@ namespace testsupport {
 
 WindowRig::WindowRig(const std::map<MemorySettingsStore::Address, std::string>& stored) {
     settings.values = stored;
-    window = std::make_unique<dbcopy::frmMain>(dbcopy::MainWindowServices{
-        sourceDialog, destDialog, logDialog, settings, yield, files,
-        [] { return engine::sqlite::createServer(); }, logFolder.path().string(),
-        [this](const std::string& message) { logFailures.push_back(message); },
-        [this] { return clock.advance(); }});
+    window = std::make_unique<dbcopy::frmMain>(services());
+}
+
+WindowRig::WindowRig(AsksResume) {
+    dbcopy::MainWindowServices asking = services();
+    asking.askResume = [this](const std::string& started) {
+        resumeQuestions.push_back(started);
+        return resumeAnswer;
+    };
+    window = std::make_unique<dbcopy::frmMain>(asking);
+}
+
+dbcopy::MainWindowServices WindowRig::services() {
+    return {sourceDialog,
+            destDialog,
+            logDialog,
+            settings,
+            yield,
+            files,
+            [] { return engine::sqlite::createServer(); },
+            logFolder.path().string(),
+            [this](const std::string& message) { logFailures.push_back(message); },
+            [this] { return clock.advance(); },
+            nullptr};
 }
 
 WindowRig::~WindowRig() {

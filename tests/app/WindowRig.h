@@ -35,6 +35,10 @@ class WindowRig {
 public:
     // A window whose settings store holds these values when the window loads.
     explicit WindowRig(const std::map<MemorySettingsStore::Address, std::string>& stored = {});
+    // A window that asks at Start about a cut-off run: each question's start is kept in
+    // resumeQuestions and answered with resumeAnswer.
+    struct AsksResume {};
+    explicit WindowRig(AsksResume);
     ~WindowRig();
 
     // The window's control of that name; a failed lookup fails the test through a null pointer.
@@ -73,7 +77,12 @@ public:
     SteppingClock clock;                   // paces the title's progress
     TempDir logFolder;                     // the window's folder for each run's log and report
     std::vector<std::string> logFailures;  // what the window told about files it could not write
+    std::vector<std::string> resumeQuestions;
+    dbcopy::ResumeAnswer resumeAnswer = dbcopy::ResumeAnswer::Cancel;
     std::unique_ptr<dbcopy::frmMain> window;
+
+private:
+    dbcopy::MainWindowServices services();
 };
 
 }  // namespace testsupport

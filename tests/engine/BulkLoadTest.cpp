@@ -109,6 +109,27 @@ TEST_F(BulkLoadTest, SwitchingBulkModeOffCommitsTheOpenBatch) {
     EXPECT_EQ(rawCount(m_path, "SELECT count(*) FROM data_1"), 4);
 }
 
+// A copy's record, stored in bulk mode, holds the records queued before it; it stays out of the
+// tables. The content stamp stays through opens that change no record and changes with one
+// that does.
+TEST_F(BulkLoadTest, CopyRecordIsCommittedWithTheRecordsBeforeItAndTheStampFollowsChanges) {
+    const std::string stamp =
+        enginetest::openDb(m_path, engine::open_flags::Source)->ContentStamp();
+    EXPECT_EQ(enginetest::openDb(m_path)->ContentStamp(), stamp);
+    {
+        auto database = reopenBulk();
+        EXPECT_EQ(database->CopyRecord(), "");
+        auto kunden = database->Tables()->Item(Variant("Kunden"));
+        for (I32 id = 0; id < 3; ++id) addKunde(*kunden, id);
+        database->SetCopyRecord("Stand 3");
+        EXPECT_EQ(rawCount(m_path, "SELECT count(*) FROM data_1"), 3);
+        EXPECT_EQ(database->Tables()->Count(), I32(enginetest::standardTables().size()));
+    }
+    const auto reopened = enginetest::openDb(m_path, engine::open_flags::Source);
+    EXPECT_EQ(reopened->CopyRecord(), "Stand 3");
+    EXPECT_NE(reopened->ContentStamp(), stamp);
+}
+
 // A long rebuild calls the server's keep-alive hook; a call into the engine from inside the hook
 // is refused without harm to the rebuild or the file, whether it would use the file or only
 // the catalog.

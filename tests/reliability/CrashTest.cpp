@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "CountingYield.h"
 #include "FakeFileProbe.h"
@@ -40,7 +41,7 @@ constexpr int kKunden = 30'000;
 
 #ifndef _WIN32
 // A log pane that writes one byte to a pipe when the line it waits for arrives, so that
-// another process knows how far the run has got.
+// another process knows how far the run has got, and then waits there to be killed.
 class SignallingLogView : public testsupport::MemoryLogView {
 public:
     SignallingLogView(int pipe, std::string line) : m_pipe(pipe), m_line(std::move(line)) {}
@@ -51,6 +52,7 @@ public:
         m_sent = true;
         const char byte = 'x';
         if (::write(m_pipe, &byte, 1) != 1) ::_exit(2);
+        for (;;) ::pause();
     }
 
 private:
@@ -62,7 +64,7 @@ private:
 // The child's whole life: one import that reports the awaited line through the pipe. Never
 // returns; the parent usually kills it before the run ends.
 [[noreturn]] void importInChild(const std::string& source, const std::string& target,
-                                const std::string& line, int pipe) {
+                                const std::string& line, bool emptyFirst, int pipe) {
     try {
         SignallingLogView view(pipe, line);
         testsupport::FakeImportForm form;
@@ -71,6 +73,7 @@ private:
                       {FormText::txtPassword, testsupport::kPassword},
                       {FormText::txtDatabaseDest, target},
                       {FormText::txtDestUser, kTargetUser}};
+        form.deleteValue = emptyFirst ? 1 : 0;
         testsupport::CountingYield yield;
         testsupport::FakeFileProbe files;
         dbcopy::ProgressLog log(view, yield);
@@ -107,8 +110,10 @@ protected:
 #ifdef _WIN32
     // Windows has no fork: the import runs as vdb copy in a process of its own, killed with
     // TerminateProcess right after it wrote the point's line.
-    void killImportAt(const KillPoint& point) {
-        RunningProgram copy(vdbProgram(), {"copy", m_source, m_target, "-p", kPassword});
+    void killImportAt(const KillPoint& point, bool emptyFirst = false) {
+        std::vector<std::string> arguments = {"copy", m_source, m_target, "-p", kPassword};
+        if (emptyFirst) arguments.push_back("--delete");
+        RunningProgram copy(vdbProgram(), arguments);
         bool reached = false;
         for (std::string line; !reached && copy.nextLine(line);) {
             reached = line.rfind(point.line, 0) == 0;
@@ -120,14 +125,14 @@ protected:
     }
 #else
     // Runs an import in a child process and kills it right after it wrote the point's line.
-    void killImportAt(const KillPoint& point) {
+    void killImportAt(const KillPoint& point, bool emptyFirst = false) {
         int fds[2];
         ASSERT_EQ(::pipe(fds), 0);
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
             ::close(fds[0]);
-            importInChild(m_source, m_target, point.line, fds[1]);
+            importInChild(m_source, m_target, point.line, emptyFirst, fds[1]);
         }
         ::close(fds[1]);
         char byte = 0;
@@ -173,6 +178,42 @@ TEST_P(CrashTest, KilledRunLeavesASoundTargetAndTheNextRunCompletes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Points, CrashTest, testing::ValuesIn(kPoints),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Points of a run into a full target that it empties first.
+const KillPoint kResumePoints[] = {
+    {"Emptying", "Lösche bestehende Datensätze in der Ziel-DB"},
+    {"FirstTableMiddle", "Kunden: 10000/30000"},
+    {"TableBoundary", "Kunden: 30000 Datensätze exportiert."},
+    {"LastTable", "Exportvorgang für Tabelle Termine beginnt."},
+    {"IndexRebuild", "Tabelle Kunden, Index ID"},
+};
+
+using ResumeTest = CrashTest;
+
+// The killed run, resumed, ends as one whole run would have: every source record once, the
+// target's earlier records emptied, the indexes live.
+TEST_P(ResumeTest, KilledRunResumedGivesTheWholeCopy) {
+    copyLargeSource(m_source, kKunden, 10);
+    ImportRig first;
+    first.useFiles(m_source, m_target);
+    ASSERT_EQ(first.run().back(), kSuccessLine);
+    killImportAt(GetParam(), true);
+
+    ImportRig rig;
+    rig.useFiles(m_source, m_target);
+    const auto lines = rig.runResumed();
+    ASSERT_GT(lines.size(), 3u);
+    EXPECT_EQ(lines[2].rfind("Die abgebrochene Kopie vom ", 0), 0u) << lines[2];
+    EXPECT_EQ(lines.back(), kSuccessLine) << testing::PrintToString(lines);
+    EXPECT_TRUE(testsupport::readRows(m_target, "Kunden") == kundenRows(kKunden))
+        << "the resumed copy differs from the source";
+    EXPECT_EQ(testsupport::readRows(m_target, "Termine"), termineRows(10));
+    EXPECT_EQ(integrityCheck(m_target), "ok");
+    EXPECT_FALSE(rig.cutOffRun().run) << "the resumed run did not mark itself finished";
+}
+
+INSTANTIATE_TEST_SUITE_P(Points, ResumeTest, testing::ValuesIn(kResumePoints),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -175,6 +175,21 @@ TEST_P(WriteFaultTest, FailedWritesAreReportedAndLeaveASoundTarget) {
     EXPECT_TRUE(phases.count(Phase::LaterStep));
 }
 
+// A full disk in the middle of the first table ends that table; once there is room again, the
+// resumed run copies the rest of it, each record once.
+TEST_P(WriteFaultTest, RunCutByAFullDiskIsResumedToTheWholeCopy) {
+    const FaultRun cut = runFailingAt({1, "Kunden: 1000/12000"});
+    ASSERT_EQ(cut.phase, Phase::TableCopy);
+
+    ImportRig rig;
+    rig.useFiles(source(), target());
+    const auto lines = rig.runResumed();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), kSuccessLine);
+    EXPECT_TRUE(readRows(target(), "Kunden") == kundenRows(kKunden));
+    EXPECT_TRUE(readRows(target(), "Termine") == termineRows(kTermine));
+}
+
 // A target without indexes: the records of the last batch are written only when the target
 // is released at the end. A failure there must not pass for a successful import.
 TEST_P(WriteFaultTest, FailureAfterTheCopyIsReportedOrLosesNothing) {

@@ -43,6 +43,20 @@ void ImportRig::useTargetLogin(const std::string& user, const std::string& passw
     form.destUserEnabled = true;
 }
 
+dbcopy::CutOffRun ImportRig::cutOffRun() {
+    return dbcopy::findCutOffRun(*engine::sqlite::createServer(), form, files);
+}
+
+std::vector<std::string> ImportRig::runResumed() {
+    dbcopy::CutOffRun found = cutOffRun();
+    if (!found.run) {
+        ADD_FAILURE() << "no run to resume: " << found.refusal;
+        return {};
+    }
+    m_run.resumeNextRun(*std::move(found.run));
+    return run();
+}
+
 std::vector<std::string> ImportRig::run() {
     const std::string source = form.text(FormText::txtDatabase);
     std::error_code error;

@@ -10,6 +10,7 @@
 #include "FakeImportForm.h"
 #include "MemoryLogView.h"
 #include "TestDatabase.h"
+#include "copy/CutOffRun.h"
 #include "copy/ImportRun.h"
 #include "log/ProgressLog.h"
 
@@ -39,6 +40,15 @@ public:
 
     // Runs one import and returns the lines it wrote.
     std::vector<std::string> run();
+
+    // What a resume of the form's files finds (dbcopy::findCutOffRun), with a server of its own.
+    dbcopy::CutOffRun cutOffRun();
+    // Runs the import that continues the cut-off run; without one, fails the test and returns
+    // no lines.
+    std::vector<std::string> runResumed();
+
+    // What Ctrl+C in vdb does: asks the run under way to stop at the next record.
+    void requestCancel() { m_run.requestCancel(); }
 
     // Everything written to the log so far, also in the middle of a run.
     const std::string& logText() const { return m_view.text(); }

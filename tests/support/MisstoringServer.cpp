@@ -116,6 +116,9 @@ public:
     }
     void KeyStorageAccess(bool enable) override { m_real->KeyStorageAccess(enable); }
     void PrepareKeyStorage(bool keepIndexes) override { m_real->PrepareKeyStorage(keepIndexes); }
+    std::string CopyRecord() override { return m_real->CopyRecord(); }
+    void SetCopyRecord(const std::string& record) override { m_real->SetCopyRecord(record); }
+    std::string ContentStamp() override { return m_real->ContentStamp(); }
 
 private:
     std::shared_ptr<engine::Database> m_real;

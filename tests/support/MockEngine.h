@@ -39,6 +39,9 @@ public:
                 (override));
     MOCK_METHOD(void, KeyStorageAccess, (bool), (override));
     MOCK_METHOD(void, PrepareKeyStorage, (bool), (override));
+    MOCK_METHOD(std::string, CopyRecord, (), (override));
+    MOCK_METHOD(void, SetCopyRecord, (const std::string&), (override));
+    MOCK_METHOD(std::string, ContentStamp, (), (override));
 };
 
 class MockTables : public engine::Tables {

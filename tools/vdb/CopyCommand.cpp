@@ -6,6 +6,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "copy/CutOffRun.h"
 #include "copy/ImportRun.h"
 #include "copy/TargetLogin.h"
 #include "engine/DbServer.h"
@@ -16,6 +17,7 @@
 #include "report/LogFile.h"
 #include "report/RunRecorder.h"
 #include "report/SummaryTable.h"
+#include "vdb/CommandError.h"
 #include "vdb/CommandLine.h"
 #include "vdb/CompareCommand.h"
 #include "vdb/CopyPlatform.h"
@@ -108,6 +110,15 @@ CopyChoice chooseCopy(const CopyForm& form, const CopyArguments& arguments) {
                             : source;
     choice.map = checkMap(arguments.mapFile, lines, *source, *target);
     return choice;
+}
+
+// The cut-off run the target holds, checked against the source and the login; nothing is
+// written. Throws UsageError when there is none to continue.
+dbcopy::CopyRecord cutOffRun(const CopyForm& form, const dbcopy::ServerFactory& createServer) {
+    FilesystemProbe files;
+    dbcopy::CutOffRun found = dbcopy::findCutOffRun(*createServer(), form, files);
+    if (!found.run) throw UsageError(found.refusal);
+    return *std::move(found.run);
 }
 
 std::vector<std::string> ruleTexts(const dbcopy::CopyMap& map) {
@@ -203,6 +214,15 @@ void defineCopyCommand(CLI::App& app, CopyArguments& arguments) {
     copy->add_flag("--verify", arguments.verify,
                    "vergleicht nach dem Lauf Quelle und Ziel Wert für Wert (Spalte Inhalt); eine "
                    "Abweichung ergibt Rückgabewert 3");
+    copy->add_flag("--resume", arguments.resume,
+                   "setzt die abgebrochene Kopie fort, die das Ziel enthält: mit deren Optionen, "
+                   "ab dem ersten Datensatz, der nicht im Ziel ist")
+        ->excludes("--delete")
+        ->excludes("--table")
+        ->excludes("--exclude-table")
+        ->excludes("--map")
+        ->excludes("--rejects")
+        ->excludes("--dry-run");
     copy->footer(
         "Ausgabe: jede Protokollzeile wie im Fenster, danach eine Übersicht je Tabelle. "
         "Fortschritt auf der Standardfehlerausgabe, nur wenn sie ein Terminal ist.\n" +
@@ -214,6 +234,17 @@ void defineCopyCommand(CLI::App& app, CopyArguments& arguments) {
         "abgebrochen; 2 falscher Aufruf, auch für "
         "einen Tabellennamen, den die Quelle nicht hat, und eine fehlerhafte Zuordnungsdatei (mit "
         "Datei, Zeile und Grund; dann wird nichts geändert).\n"
+        "Fortsetzen: jeder Lauf hält im Ziel fest, woher er kopiert (Pfad und Stand der Quelle), "
+        "mit "
+        "welchem Benutzer und welchen Optionen und wie weit jede Tabelle kam. Nach Strg+C, vollem "
+        "Datenträger, Stromausfall oder kill -9 setzt\n"
+        "  vdb copy quelle.vdb ziel.vdb --resume\n"
+        "die Kopie mit deren Optionen fort: fertige Tabellen stehen in der Übersicht als „bereits "
+        "kopiert“, die abgebrochene geht nach den Datensätzen weiter, die das Ziel schon hat, eine "
+        "fertige Leerung wird nicht wiederholt; die erste Zeile danach lautet „Die abgebrochene "
+        "Kopie vom TT.MM.JJJJ HH:MM wird fortgesetzt.“ Gibt es nichts fortzusetzen (keine "
+        "abgebrochene Kopie, eine andere oder seither geänderte Quelle, ein anderer Benutzer, "
+        "eine Kopie mit --rejects), sagt eine Zeile warum, Rückgabewert 2, nichts wird geändert.\n"
         "Tabellen, die --table oder --exclude-table auslässt, schreiben keine Protokollzeile; die "
         "Übersicht nennt sie „nicht ausgewählt“.\n"
         "Kopie in eine neue, leere Vorlage, deren Feld Kunden.Name1 nun Firma und deren Tabelle "
@@ -246,7 +277,10 @@ int copyCommand(const CLI::App& command, const CopyArguments& arguments, Console
                 const dbcopy::ServerFactory& createServer) {
     CopyForm form = makeForm(command, arguments, console);
     if (arguments.dryRun) return predictCopy(form, arguments, console);
-    const CopyChoice choice = chooseCopy(form, arguments);
+    std::optional<dbcopy::CopyRecord> cutOff;
+    if (arguments.resume) cutOff = cutOffRun(form, createServer);
+    const CopyChoice choice =
+        cutOff ? CopyChoice{cutOff->tables, cutOff->map} : chooseCopy(form, arguments);
     std::unique_ptr<ProgressDisplay> progress;
     if (console.errIsTerminal && !arguments.quiet) {
         progress = std::make_unique<ProgressDisplay>(console.err);
@@ -262,6 +296,7 @@ int copyCommand(const CLI::App& command, const CopyArguments& arguments, Console
     dbcopy::ImportRun run(form, log, yield, files, createServer);
     run.chooseTables(choice.tables);
     run.useMap(choice.map);
+    if (cutOff) run.resumeNextRun(*std::move(cutOff));
     std::optional<RejectsFiles> rejects;
     if (!arguments.rejectsFile.empty()) run.keepRejects(rejects.emplace(arguments.rejectsFile));
     FaultLineStream faultLines(console.out);

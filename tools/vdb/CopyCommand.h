@@ -31,6 +31,7 @@ struct CopyArguments {
     TableOptions tables;      // the source tables to copy
     std::string mapFile;      // the renamed tables and fields (--map)
     std::string rejectsFile;  // where refused records go instead of ending their table
+    bool resume = false;      // continue the cut-off run the target holds
 };
 
 // Adds the subcommand `copy SOURCE TARGET` with its options and German help to app.
@@ -52,6 +53,9 @@ void defineCopyCommand(CLI::App& app, CopyArguments& arguments);
 // DATEI (RejectsFiles) and the copy goes on; the summary gains the column "Abgewiesen", the
 // report each table's rejected records and file, and a refused record makes the run partial;
 // --verify then counts the refused records as refused, not as differences.
+// With --resume the run continues the cut-off run the target holds (CutOffRun), with that run's
+// options; when there is none to continue it throws UsageError saying why, before anything is
+// written.
 // Returns exit_code::Success, Partial, Failure or Cancelled (see CommandLine.h). With --dry-run
 // it changes nothing and runs `vdb compare` with the same logins and tables instead. Throws
 // CommandError for a password file that cannot be read or that others may read.

@@ -1,5 +1,6 @@
 #include "vdb/InfoCommand.h"
 
+#include "copy/CopyRecord.h"
 #include "engine/DbServer.h"
 #include "engine/Error.h"
 #include "engine/Table.h"
@@ -65,6 +66,15 @@ void writeLeftMidWrite(bool readable, std::ostream& out) {
         << " „vdb repair DATEI“ stellt die Datei wieder her.\n";
 }
 
+// A copy into the file that was cut off, with how many of its tables it finished.
+void writeCutOffCopy(engine::Database& database, std::ostream& out) {
+    const auto run = dbcopy::CopyRecord::fromText(database.CopyRecord());
+    if (!run || run->finished) return;
+    out << "Unvollständige Kopie von " << engine::quoted(run->source) << " vom " << run->startText()
+        << ": " << run->finishedTables() << " von " << run->chosenTables
+        << " Tabellen; „vdb copy QUELLE ZIEL --resume“ setzt sie fort.\n";
+}
+
 bool anySuspended(const engine::sqlite::Schema& schema) {
     for (const TableSpec& table : schema.tables) {
         for (const IndexSpec& index : table.indexes) {
@@ -94,6 +104,7 @@ int infoCommand(const std::string& file, const Login& login, std::ostream& out) 
         out << (i > 0 ? ", " : " ") << schema.users[i].name;
     }
     out << "\n";
+    writeCutOffCopy(database, out);
     auto tables = database.Tables();
     for (const TableSpec& table : schema.tables) {
         writeTable(table, tables->Item(engine::Variant(table.name))->RecordCount(), out);

@@ -13,11 +13,13 @@
 #include "engine/sqlite/bulkload/NewRecord.h"
 #include "engine/sqlite/bulkload/TableState.h"
 #include "engine/sqlite/catalog/Catalog.h"
+#include "engine/sqlite/catalog/StateTable.h"
 #include "engine/sqlite/encryption/CipherVfs.h"
 #include "engine/sqlite/encryption/FileKeys.h"
 #include "engine/sqlite/file/FileHeader.h"
 #include "engine/sqlite/file/ReadAheadVfs.h"
 #include "engine/sqlite/sql/ErrorMapping.h"
+#include "engine/sqlite/sql/Statement.h"
 #include "engine/sqlite/sql/Transaction.h"
 #include "engine/sqlite/text/Messages.h"
 
@@ -222,6 +224,7 @@ std::int64_t DatabaseState::recordCount(TableState& table) {
 }
 
 void DatabaseState::insert(TableState& table, NewRecord& record) {
+    noteRecordChange();
     const std::int64_t before = recordCount(table);
     const std::span<const char> values = record.finish();
     if (writesAhead(table)) {
@@ -239,6 +242,7 @@ void DatabaseState::insert(TableState& table, NewRecord& record) {
 }
 
 void DatabaseState::deleteAll(TableState& table) {
+    noteRecordChange();
     beforeWrite();
     try {
         requireSettled();
@@ -247,6 +251,51 @@ void DatabaseState::deleteAll(TableState& table) {
         afterFailedWrite();
         throw;
     }
+}
+
+std::string DatabaseState::copyRecord() {
+    return StateTable::read(connection(), StateTable::kCopyRecord);
+}
+
+void DatabaseState::setCopyRecord(const std::string& record) {
+    beforeWrite();
+    try {
+        Transaction write(m_connection);
+        StateTable::write(m_connection, StateTable::kCopyRecord, record);
+        write.commit();
+    } catch (...) {
+        afterFailedWrite();
+        throw;
+    }
+}
+
+std::string DatabaseState::contentStamp() {
+    Connection& open = connection();
+    std::string stamp = StateTable::read(open, StateTable::kContentId);
+    for (const char* pragma : {"page_count", "schema_version"}) {
+        Statement value(open, std::string("PRAGMA ") + pragma);
+        stamp += "/" + std::to_string(value.step() ? value.columnInt(0) : 0);
+    }
+    if (const FileKeys* fileKeys = keys()) {
+        static constexpr char kDigits[] = "0123456789abcdef";
+        stamp += "/";
+        for (const unsigned char byte : fileKeys->header.fileId) {
+            stamp += kDigits[byte >> 4];
+            stamp += kDigits[byte & 0xf];
+        }
+    }
+    return stamp;
+}
+
+void DatabaseState::renewContentId() {
+    beforeWrite();
+    try {
+        StateTable::renewId(m_connection, StateTable::kContentId);
+    } catch (...) {
+        afterFailedWrite();
+        throw;
+    }
+    m_recordsChanged = true;
 }
 
 void DatabaseState::setBulkMode(bool enabled) {
@@ -364,6 +413,7 @@ void DatabaseState::close() noexcept {
 }
 
 void DatabaseState::forgetUncommitted() noexcept {
+    m_recordsChanged = false;
     for (auto& table : m_tables) {
         table->forgetRecordCount();
         table->keptIndexes().distrust();

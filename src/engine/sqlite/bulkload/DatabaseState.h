@@ -129,6 +129,13 @@ public:
     // Removes every record of table. Throws engine::Error.
     void deleteAll(TableState& table);
 
+    // What a copy into the file recorded (StateTable::kCopyRecord); empty when none did.
+    std::string copyRecord();
+    // Stores the copy's record in a transaction of its own, after commitBatch.
+    void setCopyRecord(const std::string& record);
+    // The content id, the page count and the schema version, and an encrypted file's id.
+    std::string contentStamp();
+
     // Bulk mode: records are stored by a writer thread and committed in batches (see
     // WriteAhead), and the file writes ahead into a log meanwhile. Any open batch is committed
     // first. Throws engine::Error.
@@ -162,6 +169,12 @@ private:
     void startLogFolder() noexcept;
     void stopLogFolder() noexcept;
 
+    // Before the first change of records in this session: a new content id.
+    void noteRecordChange() {
+        if (!m_recordsChanged) renewContentId();
+    }
+    void renewContentId();
+
     bool isBulk() const noexcept;
     bool isCallerTransaction() const noexcept;
 
@@ -182,6 +195,7 @@ private:
     std::vector<std::unique_ptr<TableState>> m_tables;
 
     WriteState m_state = WriteState::SingleChanges;
+    bool m_recordsChanged = false;             // the content id is renewed
     std::optional<Transaction> m_transaction;  // the caller's transaction
     std::unique_ptr<WriteAhead> m_writeAhead;  // in bulk mode, from the first queued record
     std::unique_ptr<LogFolder> m_logFolder;    // in bulk mode

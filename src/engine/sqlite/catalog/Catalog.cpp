@@ -7,6 +7,7 @@
 
 #include "engine/Error.h"
 #include "engine/ErrorCodes.h"
+#include "engine/sqlite/catalog/StateTable.h"
 #include "engine/sqlite/sql/Connection.h"
 #include "engine/sqlite/sql/Statement.h"
 #include "engine/sqlite/text/Messages.h"
@@ -124,6 +125,7 @@ void checkFileFrame(Connection& connection) {
     for (const CatalogTable& table : catalogTables()) {
         expectColumns(connection, table.name, table.columns);
     }
+    expect(StateTable::isSound(connection));
 }
 
 FieldType parseType(const std::string& name) {

@@ -101,4 +101,16 @@ void SqliteDatabase::PrepareKeyStorage(bool keepIndexes) {
     }
 }
 
+std::string SqliteDatabase::CopyRecord() {
+    return m_database->copyRecord();
+}
+
+void SqliteDatabase::SetCopyRecord(const std::string& record) {
+    m_database->setCopyRecord(record);
+}
+
+std::string SqliteDatabase::ContentStamp() {
+    return m_database->contentStamp();
+}
+
 }  // namespace engine::sqlite

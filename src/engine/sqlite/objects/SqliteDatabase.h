@@ -33,6 +33,10 @@ public:
     void KeyStorageAccess(bool enable) override;
     void PrepareKeyStorage(bool keepIndexes) override;
 
+    std::string CopyRecord() override;
+    void SetCopyRecord(const std::string& record) override;
+    std::string ContentStamp() override;
+
     DatabaseState& state() noexcept { return *m_database; }
 
 private:
