@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include "app/AppTitle.h"
 #include "app/LogFolder.h"
 #include "app/MainWindowServices.h"
 #include "app/ResumeQuestion.h"
@@ -33,8 +34,7 @@ struct PlatformServices {
                 [this] { return newServer(); },
                 logFolder(),
                 [](const std::string& message) {
-                    QMessageBox::warning(QApplication::activeWindow(),
-                                         QStringLiteral("Veltrona Datenbanken kopieren"),
+                    QMessageBox::warning(QApplication::activeWindow(), appTitle(),
                                          QString::fromStdString(message));
                 },
                 &std::chrono::steady_clock::now,

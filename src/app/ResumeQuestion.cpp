@@ -4,10 +4,12 @@
 #include <QPushButton>
 #include <QString>
 
+#include "app/AppTitle.h"
+
 namespace dbcopy {
 
 ResumeAnswer askResume(QWidget* parent, const std::string& started) {
-    QMessageBox question(QMessageBox::Question, QStringLiteral("Veltrona Datenbanken kopieren"),
+    QMessageBox question(QMessageBox::Question, appTitle(),
                          QStringLiteral("Die Zieldatenbank enthält eine abgebrochene Kopie aus "
                                         "dieser Quelle vom %1. Soll sie fortgesetzt werden?")
                              .arg(QString::fromStdString(started)),

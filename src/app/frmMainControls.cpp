@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/AppIcons.h"
+#include "app/AppTitle.h"
 #include "app/Twips.h"
 #include "app/WrappingCheckBox.h"
 
@@ -83,7 +84,7 @@ bool takesFocus(const QWidget* control) {
 }  // namespace
 
 void frmMain::createControls() {
-    setWindowTitle(QStringLiteral("Veltrona Datenbanken kopieren"));
+    setWindowTitle(appTitle());
     setWindowIcon(databaseIcon());
     setFixedSize(pixelsFromTwips(6540), pixelsFromTwips(6390));
     setFont(dialogFont());
