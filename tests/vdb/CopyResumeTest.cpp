@@ -22,12 +22,14 @@ using Args = std::vector<std::string>;
 
 constexpr int kKunden = 3000;
 constexpr int kTermine = 2000;
+const std::string kSecondUser = "ZWEITER";
+const std::string kSecondPassword = "zweites-Kennwort";
 
 // A run cancelled (as Ctrl+C does) in the middle of its second table, Termine.
 class CopyResume : public testing::Test {
 protected:
     void SetUp() override {
-        testsupport::copyLargeSource(m_source, kKunden, kTermine);
+        makeSource();
         testsupport::ImportRig rig;
         rig.useFiles(m_source, m_target);
         rig.yield.onYieldPerRecord = [&rig] {
@@ -36,16 +38,21 @@ protected:
         ASSERT_EQ(rig.run().back(), "Der Import wurde abgebrochen.");
     }
 
-    vdbtest::RunResult resume(const std::string& source, const Args& extra = {}) {
-        Args args = {"copy", source, m_target, "-p", testsupport::kPassword, "--resume"};
+    virtual void makeSource() { testsupport::copyLargeSource(m_source, kKunden, kTermine); }
+
+    vdbtest::RunResult resume(const std::string& source, const Args& extra = {},
+                              const Args& login = {"-p", testsupport::kPassword}) {
+        Args args = {"copy", source, m_target, "--resume"};
+        args.insert(args.end(), login.begin(), login.end());
         args.insert(args.end(), extra.begin(), extra.end());
         return vdbtest::runVdb(args);
     }
 
     // A refused resume: exit 2, one line saying why, the target as it was.
-    void expectRefused(const std::string& source, const std::string& reason) {
+    void expectRefused(const std::string& source, const std::string& reason,
+                       const Args& login = {"-p", testsupport::kPassword}) {
         const std::string before = testsupport::fileBytes(m_target);
-        const auto result = resume(source);
+        const auto result = resume(source, {}, login);
         EXPECT_EQ(result.code, 2) << result.out << result.err;
         EXPECT_EQ(result.err, "vdb: " + reason + "\n");
         EXPECT_EQ(result.out, "");
@@ -97,6 +104,27 @@ TEST_F(CopyResume, RefusesAChangedOrAnotherSourceAndOtherOptions) {
     for (const Args& option : {Args{"--delete"}, Args{"--table", "Kunden"}, Args{"--dry-run"}}) {
         EXPECT_EQ(resume(m_source, option).code, 2) << option[0];
     }
+}
+
+// The same cut-off run, from a source that a second user may open as well.
+class CopyResumeTwoUsers : public CopyResume {
+protected:
+    void makeSource() override {
+        engine::sqlite::Schema schema;
+        schema.users = {{testsupport::kUser, testsupport::kPassword, {}},
+                        {kSecondUser, kSecondPassword, {}}};
+        schema.tables = {testsupport::kundenTable(), testsupport::termineTable()};
+        engine::sqlite::createDatabase(m_source, schema, testsupport::fileProtection());
+        testsupport::appendRows(m_source, "Kunden", testsupport::kundenRows(kKunden));
+        testsupport::appendRows(m_source, "Termine", testsupport::termineRows(kTermine));
+    }
+};
+
+TEST_F(CopyResumeTwoUsers, RefusesAnotherUser) {
+    expectRefused(m_source,
+                  "Die abgebrochene Kopie wurde mit dem Benutzer " + testsupport::kUser +
+                      " begonnen, nicht mit " + kSecondUser + ".",
+                  {"-u", kSecondUser, "-p", kSecondPassword});
 }
 
 }  // namespace
