@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "copy/LocalTime.h"
+
 namespace dbcopy {
 
 namespace {
@@ -129,16 +131,9 @@ std::int32_t CopyRecord::finishedTables() const {
 }
 
 std::string CopyRecord::startText() const {
-    const auto seconds = static_cast<std::time_t>(startedAt);
-    std::tm local{};
-#ifdef _WIN32
-    localtime_s(&local, &seconds);
-#else
-    localtime_r(&seconds, &local);
-#endif
-    char text[32];
-    const std::size_t length = std::strftime(text, sizeof text, "%d.%m.%Y %H:%M", &local);
-    return std::string(text, length);
+    return formatLocalTime(
+        std::chrono::system_clock::from_time_t(static_cast<std::time_t>(startedAt)),
+        "%d.%m.%Y %H:%M");
 }
 
 std::int64_t secondsSinceEpoch(std::chrono::system_clock::time_point time) {

@@ -48,9 +48,7 @@ protected:
     }
 
     vdbtest::RunResult run(const std::string& command, const Args& extra) {
-        Args args = {command, m_source, m_target, "-p", testsupport::kPassword};
-        args.insert(args.end(), extra.begin(), extra.end());
-        return vdbtest::runVdb(args);
+        return vdbtest::runOnPair(command, m_source, m_target, extra);
     }
 
     vdbtest::ScopedEnv m_noPassword{vdb::kPasswordVariable, nullptr};

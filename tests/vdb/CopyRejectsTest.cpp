@@ -76,9 +76,7 @@ protected:
     }
 
     vdbtest::RunResult run(const std::string& command, const Args& extra) {
-        Args args = {command, m_source, m_target, "-p", testsupport::kPassword};
-        args.insert(args.end(), extra.begin(), extra.end());
-        return vdbtest::runVdb(args);
+        return vdbtest::runOnPair(command, m_source, m_target, extra);
     }
 
     vdbtest::ScopedEnv m_noPassword{vdb::kPasswordVariable, nullptr};
@@ -119,7 +117,7 @@ TEST_F(CopyRejects, TheUpgradeCopiesWhatFitsKeepsTheRestAndLoadsItOnceMended) {
     }
     EXPECT_EQ(Cells(refused[1].begin() + 4, refused[1].end()), (Cells{"2", "Schulz & Söhne KG"}));
     EXPECT_EQ(Cells(refused[2].begin() + 4, refused[2].end()), (Cells{"4", "Aktiengesellschaft"}));
-    if (!testsupport::encryptedFiles()) {
+    if (vdbtest::keepsOwnerOnlyFiles(m_dir)) {
         EXPECT_EQ(vdb::fileAccessOf(m_kundenRejects), vdb::FileAccess::OwnerOnly);
     }
     // The log, the check after the run, the summary and the report.

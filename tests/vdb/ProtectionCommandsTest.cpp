@@ -30,8 +30,6 @@ const std::string kMeierPassword = "m-eins";
 const std::string kMuellerPassword = "m-zwei";
 const std::string kGastPassword = "g-drei";
 const std::string kNewPassword = "Neu-7x";
-const char* const kNoOwnerOnlyFiles =
-    "this file system keeps no access list of its own (Wine on a Linux folder)";
 
 class ProtectionCommands : public testing::Test {
 protected:
@@ -45,14 +43,6 @@ protected:
         schema.tables = {testsupport::kundenTable()};
         engine::sqlite::createDatabase(m_vdb, schema, protection);
         testsupport::appendRows(m_vdb, "Kunden", testsupport::kundenRows(3));
-    }
-
-    // Whether a file can be made readable by its owner only, as every password file must be.
-    bool ownerOnlyFiles() {
-        const std::string probe = m_dir.file("probe");
-        vdbtest::writeFile(probe, "");
-        vdbtest::makeOwnerOnly(probe);
-        return vdb::fileAccessOf(probe) == vdb::FileAccess::OwnerOnly;
     }
 
     // A file of one user's password per line, readable by its owner only.
@@ -85,7 +75,7 @@ protected:
 
 // MEIER's password from the file, Müller's typed, GAST left out.
 TEST_F(ProtectionCommands, EncryptKeepsEveryUserGivenAndLeavesOutOnlyThoseNamed) {
-    if (!ownerOnlyFiles()) GTEST_SKIP() << kNoOwnerOnlyFiles;
+    if (!vdbtest::keepsOwnerOnlyFiles(m_dir)) GTEST_SKIP() << vdbtest::kNoOwnerOnlyFiles;
     makeFile(Protection::Plain);
     const std::string records = kunden();
     ScriptedTerminal terminal{{kMuellerPassword}, {}};
@@ -113,7 +103,7 @@ TEST_F(ProtectionCommands, EncryptKeepsEveryUserGivenAndLeavesOutOnlyThoseNamed)
 // Nothing is changed: no password for a user nobody left out, a wrong password (named by its
 // user), a name the file does not know, an already encrypted file.
 TEST_F(ProtectionCommands, EncryptRefusesBeforeChangingAnything) {
-    if (!ownerOnlyFiles()) GTEST_SKIP() << kNoOwnerOnlyFiles;
+    if (!vdbtest::keepsOwnerOnlyFiles(m_dir)) GTEST_SKIP() << vdbtest::kNoOwnerOnlyFiles;
     makeFile(Protection::Plain);
     const std::string before = testsupport::fileBytes(m_vdb);
 
@@ -172,7 +162,7 @@ TEST_F(ProtectionCommands, DecryptOnlyWhenConfirmedAndEveryoneKeepsTheirPassword
 }
 
 TEST_F(ProtectionCommands, PasswdGivesAnyUserANewPasswordTypedTwiceTheSame) {
-    if (!ownerOnlyFiles()) GTEST_SKIP() << kNoOwnerOnlyFiles;
+    if (!vdbtest::keepsOwnerOnlyFiles(m_dir)) GTEST_SKIP() << vdbtest::kNoOwnerOnlyFiles;
     makeFile(Protection::Encrypted);
     EXPECT_EQ(runVdb({"passwd", m_vdb, "MEIER", "-p", "geheim"}).code, 2);  // no terminal
     ScriptedTerminal mistyped{{kNewPassword, kNewPassword + "!"}, {}};

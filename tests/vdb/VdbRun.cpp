@@ -12,6 +12,7 @@
 #include "engine/Utf8Path.h"
 #include "vdb/CommandLine.h"
 #include "vdb/CopyCommand.h"
+#include "vdb/PrivateFile.h"
 
 namespace vdbtest {
 
@@ -27,6 +28,13 @@ const char* const kKundenSchema = R"({
 
 RunResult runVdb(const std::vector<std::string>& args, std::function<std::string()> askPassword) {
     return runVdbAsGiven(testsupport::forFileKind(args), std::move(askPassword));
+}
+
+RunResult runOnPair(const std::string& command, const std::string& source,
+                    const std::string& target, const std::vector<std::string>& extra) {
+    std::vector<std::string> args = {command, source, target, "-p", testsupport::kPassword};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return runVdb(args);
 }
 
 RunResult runVdbAsGiven(const std::vector<std::string>& args,
@@ -76,6 +84,13 @@ RunResult runCopyWith(const std::vector<std::string>& args,
 
 void writeFile(const std::string& path, const std::string& text) {
     std::ofstream(engine::pathFromUtf8(path), std::ios::binary) << text;
+}
+
+bool keepsOwnerOnlyFiles(const testsupport::TempDir& dir) {
+    const std::string probe = dir.file("zugriffsprobe");
+    writeFile(probe, "");
+    makeOwnerOnly(probe);
+    return vdb::fileAccessOf(probe) == vdb::FileAccess::OwnerOnly;
 }
 
 void createKunden(const testsupport::TempDir& dir, const std::string& path) {

@@ -20,6 +20,9 @@ struct RunResult {
 // (testsupport::forFileKind); askPassword stands for the terminal prompt.
 RunResult runVdb(const std::vector<std::string>& args,
                  std::function<std::string()> askPassword = nullptr);
+// Runs `vdb COMMAND SOURCE TARGET -p kPassword` followed by extra, as runVdb does.
+RunResult runOnPair(const std::string& command, const std::string& source,
+                    const std::string& target, const std::vector<std::string>& extra = {});
 // Runs it exactly as given.
 RunResult runVdbAsGiven(const std::vector<std::string>& args,
                         std::function<std::string()> askPassword = nullptr);
@@ -41,6 +44,12 @@ RunResult runCopyWith(const std::vector<std::string>& args,
 
 // Writes text to path (binary, unchanged).
 void writeFile(const std::string& path, const std::string& text);
+
+// Whether the files of dir can be made readable by their owner only (not so for Wine on a Linux
+// folder, which keeps no access list of its own).
+bool keepsOwnerOnlyFiles(const testsupport::TempDir& dir);
+inline constexpr const char* kNoOwnerOnlyFiles =
+    "this file system keeps no access list of its own (Wine on a Linux folder)";
 
 // The schema of the test table "Kunden": ID int32 (unique index "ID"), Name text(20),
 // Aktiv bool, Stufe int16; user ADMIN / geheim.
